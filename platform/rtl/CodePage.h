@@ -1,0 +1,15 @@
+#pragma once
+// Conversions between the ANSI and the OEM code page. On Windows these are the system calls;
+// on Linux a fixed pair of tables, Windows-1252 as ANSI and code page 850 as OEM, which are
+// each other's inverse for every character that both hold.
+#include <cstddef>
+#include <string>
+
+namespace rtl {
+
+void CharToOemBuff(const char* source, char* destination, std::size_t length);
+void OemToCharBuff(const char* source, char* destination, std::size_t length);
+std::string CharToOem(const std::string& text);
+std::string OemToChar(const std::string& text);
+
+}  // namespace rtl
