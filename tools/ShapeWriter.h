@@ -1,0 +1,57 @@
+#pragma once
+// Writes shapefiles (.shp, .shx) and dBASE tables byte by byte, so that sample data and test
+// fixtures never depend on the reader they are meant to exercise.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sample {
+
+enum class TShapeKind : std::int32_t { Point = 1, PolyLine = 3, Polygon = 5 };
+
+struct TXY {
+    double X = 0, Y = 0;
+};
+
+// One record: a point is one part of one vertex; a polyline or polygon has one vertex list per
+// part (per ring for polygons, closing point included).
+struct TShape {
+    std::vector<std::vector<TXY>> Parts;
+};
+
+struct TShapeFile {
+    TShapeKind Kind = TShapeKind::Point;
+    std::vector<TShape> Shapes;
+};
+
+// The file bytes; the .shx index matches the .shp's record offsets.
+std::vector<std::uint8_t> ShpBytes(const TShapeFile& file);
+std::vector<std::uint8_t> ShxBytes(const TShapeFile& file);
+
+struct TDbfColumn {
+    std::string Name;  // at most 10 characters
+    char Type = 'C';   // C, N, D or L
+    int Width = 10;
+    int Decimals = 0;
+};
+
+struct TDbfRow {
+    bool Deleted = false;
+    // One cell per column, as stored: text is padded on the right, numbers on the left, dates
+    // are "yyyymmdd", logicals one letter. An empty cell is stored as blanks (no value).
+    std::vector<std::string> Cells;
+};
+
+struct TDbfTable {
+    std::vector<TDbfColumn> Columns;
+    std::vector<TDbfRow> Rows;
+};
+
+std::vector<std::uint8_t> DbfBytes(const TDbfTable& table);
+
+// Writes base + ".shp", ".shx" and ".dbf". Raises std::runtime_error naming the file when it
+// cannot be written.
+void WriteShapefile(const std::string& base, const TShapeFile& file, const TDbfTable& table);
+void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+}  // namespace sample
