@@ -1,0 +1,64 @@
+#include "platform/rtl/CodePage.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace rtl {
+
+#ifdef _WIN32
+
+// The Windows calls take a DWORD length; longer texts go through in pieces.
+void CharToOemBuff(const char* source, char* destination, std::size_t length) {
+    for (std::size_t done = 0; done < length;) {
+        const DWORD n = static_cast<DWORD>(length - done > 0x40000000u ? 0x40000000u : length - done);
+        CharToOemBuffA(source + done, destination + done, n);
+        done += n;
+    }
+}
+
+void OemToCharBuff(const char* source, char* destination, std::size_t length) {
+    for (std::size_t done = 0; done < length;) {
+        const DWORD n = static_cast<DWORD>(length - done > 0x40000000u ? 0x40000000u : length - done);
+        OemToCharBuffA(source + done, destination + done, n);
+        done += n;
+    }
+}
+
+#else
+
+namespace detail {
+extern const unsigned char kAnsiToOem[256];
+extern const unsigned char kOemToAnsi[256];
+}  // namespace detail
+
+namespace {
+void Translate(const unsigned char (&table)[256], const char* source, char* destination, std::size_t length) {
+    for (std::size_t i = 0; i < length; ++i)
+        destination[i] = static_cast<char>(table[static_cast<unsigned char>(source[i])]);
+}
+}  // namespace
+
+void CharToOemBuff(const char* source, char* destination, std::size_t length) {
+    Translate(detail::kAnsiToOem, source, destination, length);
+}
+
+void OemToCharBuff(const char* source, char* destination, std::size_t length) {
+    Translate(detail::kOemToAnsi, source, destination, length);
+}
+
+#endif
+
+std::string CharToOem(const std::string& text) {
+    std::string out(text.size(), '\0');
+    CharToOemBuff(text.data(), out.data(), text.size());
+    return out;
+}
+
+std::string OemToChar(const std::string& text) {
+    std::string out(text.size(), '\0');
+    OemToCharBuff(text.data(), out.data(), text.size());
+    return out;
+}
+
+}  // namespace rtl

@@ -1,0 +1,320 @@
+#include "platform/rtl/FileStream.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/rtl/Exceptions.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+constexpr std::size_t kReadAhead = 64 * 1024;
+
+#ifdef _WIN32
+
+using Handle = HANDLE;
+const Handle kNoHandle = INVALID_HANDLE_VALUE;
+
+std::string LastErrorText() {
+    char* text = nullptr;
+    const DWORD length = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, GetLastError(), 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string message = length ? std::string(text, length) : "Unknown error";
+    if (text) LocalFree(text);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
+        message.pop_back();
+    return message;
+}
+
+Handle OpenFile(const std::string& name, TFileMode mode, std::string& reason) {
+    DWORD access = GENERIC_READ | GENERIC_WRITE, share = 0, disposition = OPEN_EXISTING;
+    if (mode == TFileMode::OpenRead) {
+        access = GENERIC_READ;
+        share = FILE_SHARE_READ;
+    } else if (mode == TFileMode::Create) {
+        disposition = CREATE_ALWAYS;
+    }
+    Handle h = CreateFileA(name.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == kNoHandle) reason = LastErrorText();
+    return h;
+}
+
+void CloseFile(Handle h) { CloseHandle(h); }
+
+bool SetPointer(Handle h, std::int64_t offset) {
+    LARGE_INTEGER distance;
+    distance.QuadPart = offset;
+    return SetFilePointerEx(h, distance, nullptr, FILE_BEGIN) != 0;
+}
+
+// Returns the bytes read, or -1 on failure.
+long long ReadAt(Handle h, std::int64_t offset, void* buffer, std::size_t count) {
+    if (!SetPointer(h, offset)) return -1;
+    std::size_t total = 0;
+    while (total < count) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count - total, 1u << 30));
+        DWORD got = 0;
+        if (!ReadFile(h, static_cast<char*>(buffer) + total, chunk, &got, nullptr)) return total ? static_cast<long long>(total) : -1;
+        if (got == 0) break;
+        total += got;
+    }
+    return static_cast<long long>(total);
+}
+
+bool WriteAt(Handle h, std::int64_t offset, const void* buffer, std::size_t count) {
+    if (!SetPointer(h, offset)) return false;
+    std::size_t total = 0;
+    while (total < count) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count - total, 1u << 30));
+        DWORD put = 0;
+        if (!WriteFile(h, static_cast<const char*>(buffer) + total, chunk, &put, nullptr) || put == 0)
+            return false;
+        total += put;
+    }
+    return true;
+}
+
+std::int64_t SizeOf(Handle h) {
+    LARGE_INTEGER size;
+    return GetFileSizeEx(h, &size) ? size.QuadPart : -1;
+}
+
+#else
+
+using Handle = int;
+const Handle kNoHandle = -1;
+
+Handle OpenFile(const std::string& name, TFileMode mode, std::string& reason) {
+    const int flags = mode == TFileMode::OpenRead ? O_RDONLY
+                      : mode == TFileMode::Create ? O_RDWR | O_CREAT
+                                                  : O_RDWR;
+    const int fd = ::open(name.c_str(), flags | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return kNoHandle;
+    }
+    struct stat info;
+    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        reason = std::strerror(EISDIR);
+        return kNoHandle;
+    }
+    // Locks of separate open() calls exclude each other even within one process, which gives
+    // the same rules as the Windows share modes: readers share, a writer is alone.
+    if (::flock(fd, (mode == TFileMode::OpenRead ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
+        reason = errno == EWOULDBLOCK
+                     ? "The process cannot access the file because it is being used by another process."
+                     : std::strerror(errno);
+        ::close(fd);
+        return kNoHandle;
+    }
+    // Truncated only once the lock is held, so a file in use elsewhere is left as it is.
+    if (mode == TFileMode::Create && ::ftruncate(fd, 0) != 0) {
+        reason = std::strerror(errno);
+        ::close(fd);
+        return kNoHandle;
+    }
+    return fd;
+}
+
+void CloseFile(Handle h) { ::close(h); }
+
+long long ReadAt(Handle h, std::int64_t offset, void* buffer, std::size_t count) {
+    std::size_t total = 0;
+    while (total < count) {
+        const ssize_t got = ::pread(h, static_cast<char*>(buffer) + total, count - total,
+                                    static_cast<off_t>(offset + static_cast<std::int64_t>(total)));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return total ? static_cast<long long>(total) : -1;
+        }
+        if (got == 0) break;
+        total += static_cast<std::size_t>(got);
+    }
+    return static_cast<long long>(total);
+}
+
+bool WriteAt(Handle h, std::int64_t offset, const void* buffer, std::size_t count) {
+    std::size_t total = 0;
+    while (total < count) {
+        const ssize_t put = ::pwrite(h, static_cast<const char*>(buffer) + total, count - total,
+                                     static_cast<off_t>(offset + static_cast<std::int64_t>(total)));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        total += static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+std::int64_t SizeOf(Handle h) {
+    struct stat info;
+    return ::fstat(h, &info) == 0 ? static_cast<std::int64_t>(info.st_size) : -1;
+}
+
+#endif
+
+}  // namespace
+
+struct TFileStream::Impl {
+    Handle handle = kNoHandle;
+    std::int64_t position = 0;
+    // The bytes of the file from bufferStart on, as far as they were read; kept equal to the
+    // file by every write through this stream.
+    std::vector<unsigned char> buffer;
+    std::int64_t bufferStart = 0;
+    std::size_t bufferLength = 0;
+
+    ~Impl() {
+        if (handle != kNoHandle) CloseFile(handle);
+    }
+
+    bool Fill(std::int64_t at) {
+        if (buffer.empty()) buffer.resize(kReadAhead);
+        bufferStart = at;
+        bufferLength = 0;
+        const long long got = ReadAt(handle, at, buffer.data(), buffer.size());
+        if (got < 0) return false;
+        bufferLength = static_cast<std::size_t>(got);
+        return true;
+    }
+};
+
+TFileStream::TFileStream(const std::string& fileName, TFileMode mode)
+    : impl_(std::make_unique<Impl>()), fileName_(fileName) {
+    std::string reason;
+    impl_->handle = OpenFile(fileName, mode, reason);
+    if (impl_->handle == kNoHandle) throw EFOpenError("Cannot open file \"" + fileName + "\". " + reason);
+}
+
+TFileStream::~TFileStream() = default;
+
+std::size_t TFileStream::Read(void* buffer, std::size_t count) {
+    Impl& s = *impl_;
+    auto* out = static_cast<unsigned char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const std::int64_t offset = s.position - s.bufferStart;
+        if (offset >= 0 && offset < static_cast<std::int64_t>(s.bufferLength)) {
+            const std::size_t n = std::min(count - done, s.bufferLength - static_cast<std::size_t>(offset));
+            std::memcpy(out + done, s.buffer.data() + offset, n);
+            done += n;
+            s.position += static_cast<std::int64_t>(n);
+            continue;
+        }
+        if (count - done >= kReadAhead) {
+            // Large reads go straight to the caller's memory.
+            const long long got = ReadAt(s.handle, s.position, out + done, count - done);
+            if (got <= 0) break;
+            done += static_cast<std::size_t>(got);
+            s.position += got;
+            break;
+        }
+        if (!s.Fill(s.position) || s.bufferLength == 0) break;
+    }
+    return done;
+}
+
+void TFileStream::ReadBuffer(void* buffer, std::size_t count) {
+    if (count != 0 && Read(buffer, count) != count) throw EReadError("Stream read error");
+}
+
+void TFileStream::WriteBuffer(const void* buffer, std::size_t count) {
+    if (count == 0) return;
+    Impl& s = *impl_;
+    if (!WriteAt(s.handle, s.position, buffer, count)) throw EWriteError("Stream write error");
+    // Bring the part of the buffer that the write covered up to date.
+    const std::int64_t writeEnd = s.position + static_cast<std::int64_t>(count);
+    const std::int64_t bufferEnd = s.bufferStart + static_cast<std::int64_t>(s.bufferLength);
+    const std::int64_t from = std::max(s.position, s.bufferStart);
+    const std::int64_t to = std::min(writeEnd, bufferEnd);
+    if (from < to)
+        std::memcpy(s.buffer.data() + (from - s.bufferStart),
+                    static_cast<const unsigned char*>(buffer) + (from - s.position),
+                    static_cast<std::size_t>(to - from));
+    s.position = writeEnd;
+}
+
+std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin) {
+    std::int64_t base = 0;
+    if (origin == TSeekOrigin::Current) base = impl_->position;
+    if (origin == TSeekOrigin::End) base = Size();
+    const std::int64_t target = base + offset;
+    if (target < 0) throw EStreamError("Invalid stream position");
+    // The buffer stays: a seek within it, or back to it, is served without reading again.
+    impl_->position = target;
+    return target;
+}
+
+std::int64_t TFileStream::Position() const { return impl_->position; }
+
+std::int64_t TFileStream::Size() const {
+    const std::int64_t size = SizeOf(impl_->handle);
+    if (size < 0) throw EStreamError("Cannot determine the size of \"" + fileName_ + "\"");
+    return size;
+}
+
+namespace rtl {
+
+#ifdef _WIN32
+
+bool FileExists(const std::string& path) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::string ResolveFileNameCase(const std::string& path) { return path; }
+
+#else
+
+bool FileExists(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+namespace {
+bool EqualIgnoringCase(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b) {
+        const unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
+        const auto lx = x >= 'A' && x <= 'Z' ? x + 32 : x;
+        const auto ly = y >= 'A' && y <= 'Z' ? y + 32 : y;
+        if (lx != ly) return false;
+    }
+    return *a == *b;
+}
+}  // namespace
+
+std::string ResolveFileNameCase(const std::string& path) {
+    if (FileExists(path)) return path;
+    const auto slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty()) return path;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return path;
+    // Of several candidates the smallest name wins, so the choice does not depend on the
+    // order in which the folder lists them.
+    std::string best;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!EqualIgnoringCase(entry->d_name, name.c_str())) continue;
+        const std::string candidate = slash == std::string::npos ? entry->d_name : path.substr(0, slash + 1) + entry->d_name;
+        if (FileExists(candidate) && (best.empty() || candidate < best)) best = candidate;
+    }
+    ::closedir(dir);
+    return best.empty() ? path : best;
+}
+
+#endif
+
+}  // namespace rtl

@@ -1,0 +1,194 @@
+#include "platform/rtl/NumberText.h"
+
+#include <cerrno>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+#include "platform/rtl/FormatSettings.h"
+
+namespace rtl {
+namespace {
+
+// Digits of a value rounded to `precision` significant digits, and the power of ten of the
+// first one. printf does the rounding on the exact binary value, so carries such as
+// 9.99999999 -> 10 come out with the right exponent.
+struct Decimal {
+    std::string digits;  // no leading or trailing zeros, at least one digit
+    int exponent = 0;    // value = 0.d1d2d3... * 10^(exponent + 1)
+};
+
+Decimal ToDecimal(long double magnitude, int precision) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*Le", precision - 1, magnitude);
+    Decimal d;
+    const char* p = buffer;
+    for (; *p && *p != 'e' && *p != 'E'; ++p)
+        if (*p >= '0' && *p <= '9') d.digits += *p;
+    if (*p) d.exponent = std::atoi(p + 1);
+    while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
+    return d;
+}
+
+std::string NonFinite(long double value) {
+    if (std::isnan(value)) return "NAN";
+    return value < 0 ? "-INF" : "INF";
+}
+
+// Adds one unit in the last place of a text of digits with an optional separator.
+void IncrementLastDigit(std::string& text, std::size_t firstDigit) {
+    for (std::size_t i = text.size(); i-- > firstDigit;) {
+        if (text[i] < '0' || text[i] > '9') continue;
+        if (text[i] != '9') {
+            ++text[i];
+            return;
+        }
+        text[i] = '0';
+    }
+    text.insert(text.begin() + static_cast<std::ptrdiff_t>(firstDigit), '1');
+}
+
+}  // namespace
+
+std::string FormatGeneral(long double value, int precision) {
+    if (!std::isfinite(value)) return NonFinite(value);
+    if (precision < 1) precision = 1;
+    if (precision > 18) precision = 18;
+    if (value == 0) return "0";
+
+    const Decimal d = ToDecimal(std::fabs(value), precision);
+    const char separator = FormatSettings().DecimalSeparator;
+    std::string text = value < 0 ? "-" : "";
+    if (d.exponent >= precision || d.exponent < -4) {
+        text += d.digits[0];
+        if (d.digits.size() > 1) {
+            text += separator;
+            text.append(d.digits, 1);
+        }
+        text += 'E';
+        text += std::to_string(d.exponent);
+    } else if (d.exponent < 0) {
+        text += '0';
+        text += separator;
+        text.append(static_cast<std::size_t>(-d.exponent - 1), '0');
+        text += d.digits;
+    } else {
+        const auto whole = static_cast<std::size_t>(d.exponent) + 1;
+        if (d.digits.size() <= whole) {
+            text += d.digits;
+            text.append(whole - d.digits.size(), '0');
+        } else {
+            text.append(d.digits, 0, whole);
+            text += separator;
+            text.append(d.digits, whole);
+        }
+    }
+    return text;
+}
+
+std::string FormatFixed(long double value, int decimals) {
+    if (!std::isfinite(value)) return NonFinite(value);
+    if (decimals < 0) decimals = 0;
+    if (decimals > 18) decimals = 18;
+
+    const long double magnitude = std::fabs(value);
+    char stack[128];
+    std::string text;
+    // printf rounds an exact tie to even; ties are rounded away from zero here instead. A
+    // binary value lies exactly halfway at `decimals` places precisely when it times
+    // 2^(decimals+1) is an odd integer; its decimal expansion then ends one place further.
+    const long double scaled = std::ldexp(magnitude, decimals + 1);
+    const bool tie = magnitude < 0x1p64L && std::floor(scaled) == scaled &&
+                     std::fmod(scaled, 2.0L) == 1.0L;
+    const int printed = tie ? decimals + 1 : decimals;
+    int length = std::snprintf(stack, sizeof stack, "%.*Lf", printed, magnitude);
+    if (length < 0) return "0";
+    if (static_cast<std::size_t>(length) < sizeof stack) {
+        text.assign(stack, static_cast<std::size_t>(length));
+    } else {
+        text.resize(static_cast<std::size_t>(length) + 1);
+        std::snprintf(text.data(), text.size(), "%.*Lf", printed, magnitude);
+        text.resize(static_cast<std::size_t>(length));
+    }
+    if (tie) {
+        text.pop_back();  // the 5
+        if (decimals == 0 && !text.empty() && (text.back() < '0' || text.back() > '9'))
+            text.pop_back();
+        IncrementLastDigit(text, 0);
+    }
+    // The C library's point is the C locale's one; use ours.
+    for (char& c : text)
+        if (c < '0' || c > '9') c = FormatSettings().DecimalSeparator;
+    // A negative value that rounds to zero is written without its sign: "-0.00" would say
+    // that a zero is below zero.
+    const bool allZero = text.find_first_not_of(std::string("0") +
+                                                FormatSettings().DecimalSeparator) ==
+                         std::string::npos;
+    if (value < 0 && !allZero) text.insert(text.begin(), '-');
+    return text;
+}
+
+std::string FormatFloatPattern(const std::string& pattern, long double value) {
+    int decimals = 0;
+    const auto point = pattern.find('.');
+    if (point != std::string::npos)
+        for (std::size_t i = point + 1; i < pattern.size() && (pattern[i] == '0' || pattern[i] == '#');
+             ++i)
+            ++decimals;
+    return FormatFixed(value, decimals);
+}
+
+bool TryStrToFloat(const std::string& text, long double& value) {
+    const char separator = FormatSettings().DecimalSeparator;
+    // Checked here rather than left to strtold, which would also take blanks, hexadecimal
+    // forms, "inf" and "nan", and the C locale's point instead of ours.
+    std::string c;
+    c.reserve(text.size());
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    if (i < n && (text[i] == '+' || text[i] == '-')) c += text[i++];
+    std::size_t mantissaDigits = 0;
+    bool seenSeparator = false;
+    for (; i < n; ++i) {
+        const char ch = text[i];
+        if (ch >= '0' && ch <= '9') {
+            c += ch;
+            ++mantissaDigits;
+        } else if (ch == separator && !seenSeparator) {
+            seenSeparator = true;
+            c += *std::localeconv()->decimal_point;
+        } else {
+            break;
+        }
+    }
+    if (mantissaDigits == 0) return false;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        c += 'e';
+        ++i;
+        if (i < n && (text[i] == '+' || text[i] == '-')) c += text[i++];
+        std::size_t exponentDigits = 0;
+        for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i, ++exponentDigits) c += text[i];
+        if (exponentDigits == 0) return false;
+    }
+    if (i != n) return false;
+
+    errno = 0;
+    char* end = nullptr;
+    const long double parsed = std::strtold(c.c_str(), &end);
+    if (end != c.c_str() + c.size()) return false;
+    if (errno == ERANGE && std::isinf(parsed)) return false;
+    value = parsed;
+    return true;
+}
+
+bool TryStrToFloat(const std::string& text, double& value) {
+    long double parsed;
+    if (!TryStrToFloat(text, parsed)) return false;
+    if (std::fabs(parsed) > std::numeric_limits<double>::max()) return false;
+    value = static_cast<double>(parsed);
+    return true;
+}
+
+}  // namespace rtl
