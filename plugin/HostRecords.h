@@ -23,21 +23,21 @@ struct TLineRecord;
 struct TPolygonRecord;
 
 // One entry point of the host: the function and the context word passed back as its first
-// argument. The function's real signature depends on the entry (see the Host* typedefs).
+// argument. The function's real signature depends on the entry (see the T*Proc types).
 struct THostEntry {
     void* Code;
     std::uint32_t Context;
 };
 
-using HostGetLandscapeInfo = void(ORV_STDCALL*)(std::uint32_t context, TLandscapeInfo* info);
-using HostGetLayerInfo = void(ORV_STDCALL*)(std::uint32_t context, std::int32_t index,
-                                            TLayerInfo* info);
-using HostAddPolygon = void(ORV_STDCALL*)(std::uint32_t context, TPolygonRecord* record);
-using HostAddLine = void(ORV_STDCALL*)(std::uint32_t context, TLineRecord* record);
-using HostAddPoint = void(ORV_STDCALL*)(std::uint32_t context, TPointRecord* record);
-using HostEndRun = void(ORV_STDCALL*)(std::uint32_t context);
+using TGetLandscapeInfoProc = void(ORV_STDCALL*)(std::uint32_t context, TLandscapeInfo* info);
+using TGetLayerInfoProc = void(ORV_STDCALL*)(std::uint32_t context, std::int32_t index,
+                                         TLayerInfo* info);
+using TAddPolygonProc = void(ORV_STDCALL*)(std::uint32_t context, TPolygonRecord* record);
+using TAddLineProc = void(ORV_STDCALL*)(std::uint32_t context, TLineRecord* record);
+using TAddPointProc = void(ORV_STDCALL*)(std::uint32_t context, TPointRecord* record);
+using TEndRunProc = void(ORV_STDCALL*)(std::uint32_t context);
 // The 26 entries the library never calls; a host may serve them with any function.
-using HostUnusedEntry = void(ORV_STDCALL*)(std::uint32_t context);
+using TUnusedEntryProc = void(ORV_STDCALL*)(std::uint32_t context);
 
 enum THostEntryIndex : int {
     kGetLandscapeInfo = 0,

@@ -1,0 +1,174 @@
+#include "host/RecordingHost.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+// Context words name live hosts. A pointer does not fit 32 bits on the native build, so a
+// host registers itself under a small number instead; a stale context finds no host and the
+// entry returns without effect.
+constexpr std::uint32_t kFirstContext = 0x484F0001;  // arbitrary, recognisable in a dump
+std::vector<TRecordingHost*>& Registry() {
+    static std::vector<TRecordingHost*> hosts;
+    return hosts;
+}
+TRecordingHost* Find(std::uint32_t context) {
+    auto& hosts = Registry();
+    std::uint32_t slot = context - kFirstContext;
+    return slot < hosts.size() ? hosts[slot] : nullptr;
+}
+
+template <class Record>
+std::vector<std::uint8_t> RawBytes(const Record* record) {
+#if ORV_HOST_LAYOUT_IS_32BIT
+    auto bytes = reinterpret_cast<const std::uint8_t*>(record);
+    return std::vector<std::uint8_t>(bytes, bytes + sizeof(Record));
+#else
+    (void)record;
+    return {};
+#endif
+}
+
+THostCall MakeCall(const char* entry, int number) {
+    THostCall call;
+    call.Entry = entry;
+    call.EntryNumber = number;
+    return call;
+}
+
+void ORV_STDCALL GetLandscapeInfoEntry(std::uint32_t context, TLandscapeInfo* info) {
+    TRecordingHost* host = Find(context);
+    if (!host) return;
+    THostCall call = MakeCall("GetLandscapeInfo", kGetLandscapeInfo);
+    call.RecordBytes = RawBytes(info);
+    const THostDescription& d = host->Description();
+    info->MinX = d.MinX;
+    info->MinY = d.MinY;
+    info->MaxX = d.MaxX;
+    info->MaxY = d.MaxY;
+    info->LayerCount = std::int32_t(d.Layers.size());
+    host->Receive(std::move(call), 0);
+}
+
+void ORV_STDCALL GetLayerInfoEntry(std::uint32_t context, std::int32_t index, TLayerInfo* info) {
+    TRecordingHost* host = Find(context);
+    if (!host) return;
+    THostCall call = MakeCall("GetLayerInfo", kGetLayerInfo);
+    call.Index = index;
+    call.RecordBytes = RawBytes(info);
+    const auto& layers = host->Description().Layers;
+    // An index the host does not know gets an empty name and zero values, as a fresh record.
+    THostLayer none;
+    const THostLayer& layer =
+        index >= 0 && std::size_t(index) < layers.size() ? layers[std::size_t(index)] : none;
+    std::memset(info->Name, 0, kLayerNameLength);
+    std::memcpy(info->Name, layer.Name.data(), std::min(layer.Name.size(), kLayerNameLength));
+    StoreParam(info->PointParam1Bytes, layer.PointParam1);
+    StoreParam(info->PointParam2Bytes, layer.PointParam2);
+    host->Receive(std::move(call), 0);
+}
+
+void ORV_STDCALL AddPointEntry(std::uint32_t context, TPointRecord* record) {
+    TRecordingHost* host = Find(context);
+    if (!host) return;
+    if (!host->KeepsCalls()) return host->Receive(MakeCall("AddPoint", kAddPoint), 0);
+    THostCall call = MakeCall("AddPoint", kAddPoint);
+    call.Layer = record->LayerIndex;
+    call.X = record->X;
+    call.Y = record->Y;
+    call.P1 = record->Param1;
+    call.P2 = record->Param2;
+    call.RecordBytes = RawBytes(record);
+    host->Receive(std::move(call), 0);
+}
+
+// The host copies the vertices during the call; it keeps neither address.
+void ReceivePart(std::uint32_t context, const TPartRecord* record, const char* entry,
+                 int number) {
+    TRecordingHost* host = Find(context);
+    if (!host) return;
+    std::int32_t count = record->VertexCount;
+    THostCall call = MakeCall(entry, number);
+    if (host->KeepsCalls()) {
+        call.Layer = record->LayerIndex;
+        if (count > 0 && record->Vertices)
+            call.Vertices.assign(record->Vertices, record->Vertices + count);
+        call.RecordBytes = RawBytes(record);
+    }
+    host->Receive(std::move(call), count);
+}
+void ORV_STDCALL AddLineEntry(std::uint32_t context, TLineRecord* record) {
+    ReceivePart(context, record, "AddLine", kAddLine);
+}
+void ORV_STDCALL AddPolygonEntry(std::uint32_t context, TPolygonRecord* record) {
+    ReceivePart(context, record, "AddPolygon", kAddPolygon);
+}
+
+void ORV_STDCALL EndRunEntry(std::uint32_t context) {
+    if (TRecordingHost* host = Find(context)) host->Receive(MakeCall("EndRun", kEndRun), 0);
+}
+
+template <int Number>
+void ORV_STDCALL UnusedEntry(std::uint32_t context) {
+    if (TRecordingHost* host = Find(context)) host->Receive(MakeCall("Unused", Number), 0);
+}
+
+template <class Proc>
+void* Code(Proc proc) {
+    return reinterpret_cast<void*>(proc);
+}
+
+template <int... N>
+void FillUnused(THostServices& services, std::integer_sequence<int, N...>) {
+    ((services.Entries[N].Code = Code(&UnusedEntry<N>)), ...);
+}
+
+}  // namespace
+
+TRecordingHost::TRecordingHost(THostDescription description)
+    : description_(std::move(description)) {
+    auto& hosts = Registry();
+    auto slot = std::find(hosts.begin(), hosts.end(), nullptr);
+    if (slot == hosts.end()) slot = hosts.insert(hosts.end(), nullptr);
+    *slot = this;
+    std::uint32_t context = kFirstContext + std::uint32_t(slot - hosts.begin());
+
+    FillUnused(services_, std::make_integer_sequence<int, kHostEntryCount>{});
+    services_.Entries[kGetLandscapeInfo].Code = Code(&GetLandscapeInfoEntry);
+    services_.Entries[kGetLayerInfo].Code = Code(&GetLayerInfoEntry);
+    services_.Entries[kAddPolygon].Code = Code(&AddPolygonEntry);
+    services_.Entries[kAddLine].Code = Code(&AddLineEntry);
+    services_.Entries[kAddPoint].Code = Code(&AddPointEntry);
+    services_.Entries[kEndRun].Code = Code(&EndRunEntry);
+    for (auto& entry : services_.Entries) entry.Context = context;
+}
+
+TRecordingHost::~TRecordingHost() {
+    for (auto& host : Registry())
+        if (host == this) host = nullptr;
+}
+
+const THostServices& TRecordingHost::Services() const { return services_; }
+const std::vector<THostCall>& TRecordingHost::Calls() const { return calls_; }
+void TRecordingHost::ClearCalls() { calls_.clear(); }
+TRecordingHost::Counts TRecordingHost::GetCounts() const { return counts_; }
+
+void TRecordingHost::Receive(THostCall call, std::int32_t vertexCount) {
+    ++counts_.Calls;
+    switch (call.EntryNumber) {
+        case kAddPoint: ++counts_.Points; break;
+        case kAddLine: ++counts_.Lines; break;
+        case kAddPolygon: ++counts_.Polygons; break;
+        default: break;
+    }
+    if (vertexCount > 0) counts_.Vertices += vertexCount;
+    // Recorded before the observer runs, so a call whose observer throws is still seen.
+    if (!description_.CountOnly) {
+        calls_.push_back(std::move(call));
+        if (OnCall) OnCall(calls_.back());
+    } else if (OnCall) {
+        OnCall(call);
+    }
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The library's side of the host boundary: the one copy of the host's entry table and the one
+// instance of each exchange record, all in static storage that is zero until used, and the six
+// entries the library calls. Every call passes the address of that one record, so a record
+// keeps what the last call left in it; fields the library never writes stay zero.
+#include <string>
+
+#include "plugin/HostRecords.h"
+
+// Replaces the whole table copy (all 32 entries) with the host's.
+void InitHostServices(const THostServices& services);
+const THostServices& HostServices();
+
+// The six entries, each called with its context word first.
+void HostGetLandscapeInfo();          // fills LandscapeInfo()
+void HostGetLayerInfo(int index);     // fills LayerInfo() for that layer
+void HostAddPoint();                  // hands over PointRecord()
+void HostAddLine();                   // hands over LineRecord()
+void HostAddPolygon();                // hands over PolygonRecord()
+void HostEndRun();
+
+TLandscapeInfo& LandscapeInfo();
+TLayerInfo& LayerInfo();
+TPointRecord& PointRecord();
+TLineRecord& LineRecord();
+TPolygonRecord& PolygonRecord();
+
+// The layer's name: up to its first zero byte, or all kLayerNameLength bytes when none is zero.
+std::string LayerName(const TLayerInfo& info);
