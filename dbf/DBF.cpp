@@ -1,0 +1,452 @@
+#include "dbf/DBF.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <exception>
+
+#include "platform/db/DataSetMessage.h"
+#include "platform/rtl/CodePage.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/NumberText.h"
+
+namespace {
+
+constexpr int BookmarkBytes = 4;
+constexpr int BufferTail = 8;     // bookmark, bookmark flag and three spare bytes
+constexpr int DateWidth = 8;      // "yyyymmdd"
+constexpr std::int32_t MaxHeaderRecordLength = 32767;
+
+TFieldType TypeLetterKind(unsigned char letter) {
+    switch (letter) {
+    case 'C': return ftString;
+    case 'N':
+    case 'F': return ftFloat;
+    case 'L': return ftBoolean;
+    case 'D': return ftDate;
+    default: return ftUnknown;
+    }
+}
+
+int TypeLetterSize(unsigned char letter, int width) { return letter == 'C' ? width : 0; }
+
+bool IsBlankOrControl(unsigned char c) { return c <= 32; }
+
+// Cuts characters of code 32 or less from both ends; bytes of 128 and above stay.
+void TrimRange(const unsigned char*& begin, const unsigned char*& end) {
+    while (begin < end && IsBlankOrControl(*begin)) ++begin;
+    while (end > begin && IsBlankOrControl(end[-1])) --end;
+}
+
+}  // namespace
+
+namespace dbf::detail {
+
+std::string Trim(const std::string& text) {
+    auto begin = reinterpret_cast<const unsigned char*>(text.data());
+    auto end = begin + text.size();
+    TrimRange(begin, end);
+    return std::string(reinterpret_cast<const char*>(begin), std::size_t(end - begin));
+}
+
+}  // namespace dbf::detail
+
+TDBF::TDBF() { deletionFlagWidth_ = 1; }
+
+TDBF::~TDBF() { DestroyClose(); }
+
+void TDBF::CheckOpen() const {
+    if (!cursorOpen_ || !tableStream_) DatabaseErrorClosed();
+}
+
+std::int64_t TDBF::RecordPosition(std::int32_t index) const {
+    return std::int64_t(dataStart_) + std::int64_t(index) * std::int64_t(recordLength_);
+}
+
+// ---------------------------------------------------------------- open and close
+
+void TDBF::OpenTable() {
+    if (!rtl::FileExists(rtl::ResolveFileNameCase(tableName_)))
+        throw EDBFError("Open: Table file not found");
+    tableStream_ = std::make_unique<TFileStream>(
+        rtl::ResolveFileNameCase(tableName_),
+        readOnly_ ? TFileMode::OpenRead : TFileMode::OpenReadWrite);
+    tableStream_->ReadBuffer(header_.Bytes.data(), DBFHeaderSize);
+    currentIndex_ = -1;
+    SetBookmarkSize(BookmarkBytes);
+    if (!fieldWidths_) fieldWidths_ = std::make_unique<std::vector<int>>();
+    if (!fieldDecimals_) fieldDecimals_ = std::make_unique<std::vector<int>>();
+    if (!fieldOffsets_) fieldOffsets_ = std::make_unique<std::vector<int>>();
+    ReadFieldDescriptors();
+    bookmarkOffset_ = recordLength_;
+    bufferSize_ = recordLength_ + BufferTail;
+    CreateFields();
+    SetDisplayFormats();
+    recordTotal_ = header_.RecordCount();
+    cursorOpen_ = true;
+}
+
+void TDBF::ReadFieldDescriptors() {
+    TFieldDefs& defs = MutableFieldDefs();
+    defs.Clear();
+    tableStream_->SetPosition(DBFHeaderSize);
+    const int count = (header_.HeaderLength() - DBFHeaderSize) / DBFDescriptorSize;
+    for (auto* list : {&fieldWidths_, &fieldDecimals_, &fieldOffsets_}) {
+        if (!*list) *list = std::make_unique<std::vector<int>>();
+        (*list)->clear();
+    }
+    if (count <= 0) {
+        // No descriptors: a record is its deletion flag alone, right after the header and
+        // the terminator. Nothing of a table this component had open before may leak in.
+        recordLength_ = deletionFlagWidth_;
+        dataStart_ = DBFHeaderSize + 1;
+        return;
+    }
+    int offset = 0;
+    for (int i = 0; i < count; ++i) {
+        TDBFFieldDescriptor d;
+        if (tableStream_->Read(d.Bytes.data(), DBFDescriptorSize) != DBFDescriptorSize) {
+            defs.Clear();
+            throw EDBFError("Open: field descriptor " + std::to_string(i + 1) + " of " +
+                            std::to_string(count) + " is cut short by the end of the file");
+        }
+        const auto nameEnd = std::find(d.Bytes.begin(), d.Bytes.begin() + d.NameLength, 0);
+        std::string name(d.Bytes.begin(), nameEnd);
+        rtl::CharToOemBuff(name.data(), name.data(), name.size());
+        defs.Add(name, TypeLetterKind(d.TypeLetter()), TypeLetterSize(d.TypeLetter(), d.Width()),
+                 false, i + 1);
+        fieldOffsets_->push_back(offset);
+        fieldWidths_->push_back(d.Width());
+        fieldDecimals_->push_back(d.Decimals());
+        offset += d.Width();
+    }
+    recordLength_ = offset + deletionFlagWidth_;
+    dataStart_ = std::int32_t(tableStream_->Position()) + 1;
+}
+
+void TDBF::SetDisplayFormats() {
+    for (int i = 0; i < FieldCount() && std::size_t(i) < fieldDecimals_->size(); ++i) {
+        auto* number = dynamic_cast<TFloatField*>(&Fields(i));
+        int decimals = (*fieldDecimals_)[std::size_t(i)];
+        if (number && decimals > 0) number->SetDisplayFormat("0." + std::string(decimals, '0'));
+    }
+}
+
+void TDBF::WriteHeader() {
+    if (!tableStream_) return;
+    tableStream_->SetPosition(0);
+    tableStream_->WriteBuffer(header_.Bytes.data(), DBFHeaderSize);
+}
+
+void TDBF::CloseTable() {
+    std::exception_ptr failure;
+    if (cursorOpen_ && (header_.RecordCount() != recordTotal_ || header_.RecordLength() == 0)) {
+        try {
+            if (recordLength_ > MaxHeaderRecordLength) {
+                // The record length cannot be stored; the count still is, so that records
+                // appended in this session stay part of the table.
+                if (header_.RecordCount() != recordTotal_) {
+                    header_.SetRecordCount(recordTotal_);
+                    WriteHeader();
+                }
+                throw EDBFError("Close: record length " + std::to_string(recordLength_) +
+                                " does not fit the header (at most " +
+                                std::to_string(MaxHeaderRecordLength) + ")");
+            }
+            header_.SetRecordLength(std::int16_t(recordLength_));
+            header_.SetRecordCount(recordTotal_);
+            WriteHeader();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (DefaultFields()) DestroyFields();
+    fieldOffsets_.reset();
+    fieldWidths_.reset();
+    fieldDecimals_.reset();
+    currentIndex_ = -1;
+    cursorOpen_ = false;
+    tableStream_.reset();
+    if (failure) std::rethrow_exception(failure);
+}
+
+bool TDBF::TableIsOpen() { return cursorOpen_; }
+
+// ---------------------------------------------------------------- buffers and bookmarks
+
+TRecordBuffer TDBF::NewRecordBuffer() { return new unsigned char[std::size_t(bufferSize_) + 1](); }
+
+void TDBF::DisposeRecordBuffer(TRecordBuffer& buffer) {
+    delete[] buffer;
+    buffer = nullptr;
+}
+
+void TDBF::ReadBookmark(TRecordBuffer buffer, void* destination) {
+    std::memcpy(destination, buffer + bookmarkOffset_, BookmarkBytes);
+}
+
+void TDBF::WriteBookmark(TRecordBuffer buffer, const void* bookmark) {
+    std::memcpy(buffer + bookmarkOffset_, bookmark, BookmarkBytes);
+}
+
+TBookmarkFlag TDBF::ReadBookmarkFlag(TRecordBuffer buffer) {
+    return TBookmarkFlag(buffer[bookmarkOffset_ + BookmarkBytes]);
+}
+
+void TDBF::WriteBookmarkFlag(TRecordBuffer buffer, TBookmarkFlag flag) {
+    buffer[bookmarkOffset_ + BookmarkBytes] = flag;
+}
+
+void TDBF::BlankRecord(TRecordBuffer buffer) { std::memset(buffer, ' ', std::size_t(bufferSize_)); }
+
+std::uint16_t TDBF::RecordDataSize() { return std::uint16_t(recordLength_); }
+
+// ---------------------------------------------------------------- cursor
+
+bool TDBF::Accepted(TRecordBuffer buffer) {
+    if (buffer[0] == DBFDeletedFlag) return false;
+    return !Filtered() || RecordMatchesFilter(buffer);
+}
+
+TFetchResult TDBF::FetchRecord(TRecordBuffer buffer, TFetchMode mode, bool check) {
+    if (recordTotal_ < 1) return FetchAtEnd;
+    for (;;) {
+        switch (mode) {
+        case FetchCurrent:
+            if (currentIndex_ < 0 || currentIndex_ >= recordTotal_) {
+                if (check) throw EDBFError("GetRecord: Invalid record");
+                return FetchFailed;
+            }
+            break;
+        case FetchNext:
+            if (currentIndex_ >= recordTotal_ - 1) return FetchAtEnd;
+            ++currentIndex_;
+            break;
+        case FetchPrior:
+            if (currentIndex_ <= 0) return FetchAtBegin;
+            --currentIndex_;
+            break;
+        }
+        ReadRecordAt(buffer, currentIndex_);
+        CalculateFields(buffer);
+        WriteBookmarkFlag(buffer, bfCurrent);
+        unsigned char bookmark[BookmarkBytes];
+        rtl::StoreI32LE(bookmark, currentIndex_);
+        WriteBookmark(buffer, bookmark);
+        if (Accepted(buffer)) return FetchOk;
+        if (mode == FetchCurrent) return FetchFailed;
+    }
+}
+
+void TDBF::ReadRecordAt(TRecordBuffer buffer, std::int32_t index) {
+    tableStream_->SetPosition(RecordPosition(index));
+    std::size_t got = tableStream_->Read(buffer, std::size_t(recordLength_));
+    // What lies beyond the end of the file reads as blanks, never as the bytes of the record
+    // that the buffer held before.
+    if (got < std::size_t(recordLength_))
+        std::memset(buffer + got, ' ', std::size_t(recordLength_) - got);
+}
+
+void TDBF::WriteRecordAt(TRecordBuffer buffer, std::int32_t index) {
+    tableStream_->SetPosition(RecordPosition(index));
+    tableStream_->WriteBuffer(buffer, std::size_t(recordLength_));
+}
+
+void TDBF::WriteRecordAtEnd(TRecordBuffer buffer) { WriteRecordAt(buffer, recordTotal_); }
+
+void TDBF::MoveBeforeFirst() { currentIndex_ = -1; }
+
+void TDBF::MoveAfterLast() { currentIndex_ = recordTotal_; }
+
+void TDBF::MoveToBookmark(const void* bookmark) {
+    std::int32_t n = rtl::LoadI32LE(static_cast<const unsigned char*>(bookmark));
+    if (n < 0 || n >= recordTotal_)
+        throw EDBFError("Bookmark " + std::to_string(n) + " not found");
+    currentIndex_ = n;
+}
+
+void TDBF::MoveToBufferRecord(TRecordBuffer buffer) { MoveToBookmark(buffer + bookmarkOffset_); }
+
+int TDBF::TotalRecords() {
+    CheckOpen();
+    return recordTotal_;
+}
+
+int TDBF::RecordNumber() { return currentIndex_ < 0 ? 1 : currentIndex_ + 1; }
+
+void TDBF::SetRecordNumber(int value) {
+    if (value < 1 || value > recordTotal_) return;
+    currentIndex_ = value - 1;
+    Resync();
+}
+
+// ---------------------------------------------------------------- writing records
+
+void TDBF::AppendRecord(TRecordBuffer buffer) {
+    if (recordTotal_ == INT32_MAX) throw EDBFError("Append: the table holds the most records it can");
+    MoveAfterLast();
+    buffer[0] = DBFPresentFlag;
+    WriteRecordAtEnd(buffer);
+    ++recordTotal_;
+}
+
+void TDBF::SaveActiveRecord() {
+    CheckOpen();
+    TRecordBuffer buffer = ActiveBuffer();
+    if (!buffer) return;
+    if (State() == TDataSetState::dsEdit)
+        WriteRecordAt(buffer, currentIndex_);
+    else
+        AppendRecord(buffer);
+}
+
+void TDBF::AddActiveRecord(const void*, bool) {
+    CheckOpen();
+    if (TRecordBuffer buffer = ActiveBuffer()) AppendRecord(buffer);
+}
+
+void TDBF::MarkDeleted() {
+    CheckOpen();
+    TRecordBuffer buffer = ActiveBuffer();
+    if (!buffer) return;
+    buffer[0] = DBFDeletedFlag;
+    WriteRecordAt(buffer, currentIndex_);
+    Resync();
+}
+
+void TDBF::ReportException(const Exception& error) { db::ShowDataSetMessage(error.ShownText()); }
+
+// ---------------------------------------------------------------- field values
+
+bool TDBF::ReadFieldValue(const TField& field, void* destination) {
+    if (recordTotal_ <= 0 || field.FieldNo() < 1 || !destination) return false;
+    TRecordBuffer buffer = ActiveBuffer();
+    if (!buffer || !fieldWidths_) return false;
+    const std::size_t i = std::size_t(field.FieldNo() - 1);
+    if (i >= fieldWidths_->size()) return false;
+    const unsigned char* data = buffer + deletionFlagWidth_ + (*fieldOffsets_)[i];
+    const int width = (*fieldWidths_)[i];
+
+    switch (field.DataType()) {
+    case ftString: {
+        const unsigned char* begin = data;
+        const unsigned char* end = std::find(data, data + width, 0);
+        TrimRange(begin, end);
+        auto* out = static_cast<char*>(destination);
+        std::size_t length = std::size_t(end - begin);
+        rtl::CharToOemBuff(reinterpret_cast<const char*>(begin), out, length);
+        out[length] = '\0';
+        return true;
+    }
+    case ftFloat: {
+        const unsigned char* begin = data;
+        const unsigned char* end = data + width;
+        TrimRange(begin, end);
+        if (begin == end) return false;
+        std::string text(begin, end);
+        const char separator = FormatSettings().DecimalSeparator;
+        if (separator != '.')
+            if (auto dot = text.find('.'); dot != std::string::npos) text[dot] = separator;
+        double number = 0.0;
+        // A NUL inside the digits is not a number, whatever a C-string parser would make of it.
+        bool ok = text.find('\0') == std::string::npos && rtl::TryStrToFloat(text, number);
+        if (!ok) number = 0.0;
+        std::memcpy(destination, &number, sizeof number);
+        return ok;
+    }
+    case ftDate: {
+        // A date descriptor narrower than 8 reads its own bytes only; the rest counts as blank.
+        char stored[DateWidth];
+        std::memset(stored, ' ', DateWidth);
+        std::memcpy(stored, data, std::size_t(std::min(width, DateWidth)));
+        const unsigned char* begin = reinterpret_cast<const unsigned char*>(stored);
+        const unsigned char* end = begin + DateWidth;
+        TrimRange(begin, end);
+        if (begin == end) return false;
+        if (std::memcmp(stored, "00000000", DateWidth) == 0) return false;
+        const char sep = FormatSettings().DateSeparator;
+        std::string rebuilt = std::string(stored + 6, 2) + sep + std::string(stored + 4, 2) + sep +
+                              std::string(stored, 4);
+        TDateTime date;
+        {
+            rtl::ShortDateFormatOverride dayMonthYear("dd/mm/yyyy");
+            date = rtl::StrToDate(rebuilt);
+        }
+        std::int32_t day = std::int32_t(std::trunc(date)) + DateDelta;
+        std::memcpy(destination, &day, sizeof day);
+        return true;
+    }
+    case ftBoolean: {
+        std::int16_t flag;
+        switch (data[0]) {
+        case 'S':
+        case 'T':
+        case 'Y': flag = 1; break;
+        case 'F':
+        case 'N': flag = 0; break;
+        default: return false;
+        }
+        std::memcpy(destination, &flag, sizeof flag);
+        return true;
+    }
+    default:
+        db::ShowDataSetMessage("very bad error in get field data");
+        return false;
+    }
+}
+
+void TDBF::WriteFieldValue(TField& field, const void* source) {
+    if (field.FieldNo() < 1 || !source) return;
+    TRecordBuffer buffer = ActiveBuffer();
+    if (!buffer || !fieldWidths_) return;
+    const std::size_t i = std::size_t(field.FieldNo() - 1);
+    if (i >= fieldWidths_->size()) return;
+    unsigned char* data = buffer + deletionFlagWidth_ + (*fieldOffsets_)[i];
+    const int width = (*fieldWidths_)[i];
+
+    auto tooWide = [&](const std::string& text) {
+        return EDBFError("Field '" + field.FieldName() + "': " + text + " does not fit in " +
+                         std::to_string(width) + " characters");
+    };
+
+    switch (field.DataType()) {
+    case ftString: {
+        auto text = static_cast<const char*>(source);
+        std::string padded(std::size_t(width), ' ');
+        std::size_t length = 0;
+        while (length < padded.size() && text[length] != '\0') ++length;
+        std::memcpy(padded.data(), text, length);
+        rtl::OemToCharBuff(padded.data(), reinterpret_cast<char*>(data), padded.size());
+        break;
+    }
+    case ftFloat: {
+        double number;
+        std::memcpy(&number, source, sizeof number);
+        std::string text = rtl::FormatFixed(number, (*fieldDecimals_)[i]);
+        const char separator = FormatSettings().DecimalSeparator;
+        if (separator != '.') std::replace(text.begin(), text.end(), separator, '.');
+        // Cutting the text would store a different number; refuse instead.
+        if (text.size() > std::size_t(width)) throw tooWide(text);
+        std::string field_text(std::size_t(width) - text.size(), ' ');
+        field_text += text;
+        std::memcpy(data, field_text.data(), field_text.size());
+        break;
+    }
+    case ftDate: {
+        std::int32_t day;
+        std::memcpy(&day, source, sizeof day);
+        std::string text = rtl::FormatYYYYMMDD(TDateTime(day - DateDelta));
+        if (text.size() > std::size_t(width)) throw tooWide(text);
+        std::memcpy(data, text.data(), text.size());
+        break;
+    }
+    case ftBoolean:
+        data[0] = *static_cast<const unsigned char*>(source) != 0 ? 'T' : 'F';
+        break;
+    default:
+        db::ShowDataSetMessage("very bad error in setfield data");
+        break;
+    }
+    FieldChanged(field);
+}

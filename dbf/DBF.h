@@ -1,0 +1,94 @@
+#pragma once
+// TDBF: a dBASE table as a component of the dataset framework. Records are kept as the bytes
+// the file holds; field values are converted on every read and write. Opening reads the
+// header and the field descriptors; closing writes the header back only when records were
+// appended or the header's record length was 0, so a table that was only read stays
+// byte-for-byte unchanged.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dbf/DBFFile.h"
+#include "platform/db/DataSet.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FileStream.h"
+
+class EDBFError : public Exception {
+    using Exception::Exception;
+};
+
+class TDBF : public TDataSet {
+public:
+    TDBF();
+    ~TDBF() override;
+
+    const std::string& TableName() const { return tableName_; }
+    void SetTableName(std::string value) { tableName_ = std::move(value); }
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool value) { readOnly_ = value; }
+
+protected:
+    int TotalRecords() override;
+    int RecordNumber() override;
+    void SetRecordNumber(int value) override;
+    TRecordBuffer NewRecordBuffer() override;
+    void DisposeRecordBuffer(TRecordBuffer& buffer) override;
+    void ReadBookmark(TRecordBuffer buffer, void* destination) override;
+    TBookmarkFlag ReadBookmarkFlag(TRecordBuffer buffer) override;
+    TFetchResult FetchRecord(TRecordBuffer buffer, TFetchMode mode, bool check) override;
+    std::uint16_t RecordDataSize() override;
+    void AddActiveRecord(const void* record, bool append) override;
+    void CloseTable() override;
+    void MarkDeleted() override;
+    void MoveBeforeFirst() override;
+    void MoveToBookmark(const void* bookmark) override;
+    void ReportException(const Exception& error) override;
+    void ReadFieldDescriptors() override;
+    void BlankRecord(TRecordBuffer buffer) override;
+    void MoveAfterLast() override;
+    void OpenTable() override;
+    void SaveActiveRecord() override;
+    void MoveToBufferRecord(TRecordBuffer buffer) override;
+    bool TableIsOpen() override;
+    void WriteBookmarkFlag(TRecordBuffer buffer, TBookmarkFlag flag) override;
+    void WriteBookmark(TRecordBuffer buffer, const void* bookmark) override;
+    void WriteFieldValue(TField& field, const void* source) override;
+    bool ReadFieldValue(const TField& field, void* destination) override;
+
+    // The layout as the open table computed it; for diagnostics and tests.
+    std::int32_t RecordLength() const { return recordLength_; }
+    std::int32_t DataStart() const { return dataStart_; }
+    std::int32_t RecordTotal() const { return recordTotal_; }
+    std::int32_t CurrentIndex() const { return currentIndex_; }
+    const TDBFHeader& Header() const { return header_; }
+
+private:
+    void ReadRecordAt(TRecordBuffer buffer, std::int32_t index);
+    void WriteRecordAt(TRecordBuffer buffer, std::int32_t index);
+    void WriteRecordAtEnd(TRecordBuffer buffer);
+    bool RecordMatchesFilter(TRecordBuffer buffer);
+    bool Accepted(TRecordBuffer buffer);
+    void WriteHeader();
+    void AppendRecord(TRecordBuffer buffer);
+    void CheckOpen() const;
+    std::int64_t RecordPosition(std::int32_t index) const;
+    void SetDisplayFormats();
+
+    std::unique_ptr<TFileStream> tableStream_;
+    std::string tableName_;
+    TDBFHeader header_;
+    std::int32_t deletionFlagWidth_ = 0;
+    std::int32_t recordTotal_ = 0;
+    std::int32_t recordLength_ = 0;
+    std::int32_t bufferSize_ = 0;
+    std::int32_t bookmarkOffset_ = 0;
+    std::int32_t currentIndex_ = 0;
+    bool cursorOpen_ = false;
+    // Exist only while the table is open; entry i belongs to field definition i.
+    std::unique_ptr<std::vector<int>> fieldWidths_;
+    std::unique_ptr<std::vector<int>> fieldDecimals_;
+    std::unique_ptr<std::vector<int>> fieldOffsets_;
+    bool readOnly_ = false;
+    std::int32_t dataStart_ = 0;
+};
