@@ -12,7 +12,9 @@ std::size_t TStringList::Add(const std::string& text) {
         [](const std::string& held, const std::string& t) { return rtl::AnsiCompareText(held, t) < 0; });
     if (place != items_.end() && rtl::AnsiCompareText(*place, text) == 0)
         return static_cast<std::size_t>(place - items_.begin());
-    return static_cast<std::size_t>(items_.insert(place, text) - items_.begin());
+    const auto index = place - items_.begin();
+    items_.insert(place, text);
+    return static_cast<std::size_t>(index);
 }
 
 namespace rtl {

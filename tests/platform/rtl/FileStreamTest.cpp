@@ -1,0 +1,251 @@
+#include "platform/rtl/FileStream.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/Exceptions.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FileStreamTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static std::atomic<int> counter{0};
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::temp_directory_path() /
+               ("orv-rtl-" + std::string(info->name()) + "-" + std::to_string(counter++));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+
+    std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
+
+    std::string MakeFile(const std::string& name, const std::string& bytes) const {
+        const std::string path = PathOf(name);
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
+    static std::string Contents(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    // Bytes that differ from their neighbours and repeat only every 251 bytes, so a read
+    // from the wrong place cannot look right.
+    static std::string Pattern(std::size_t size) {
+        std::string bytes(size, '\0');
+        for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 251) % 251);
+        return bytes;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(FileStreamTest, CreateWriteThenReadBack) {
+    const std::string path = PathOf("a.bin");
+    {
+        TFileStream out(path, TFileMode::Create);
+        out.WriteBuffer("hello ", 6);
+        out.WriteBuffer("world", 5);
+        EXPECT_EQ(out.Position(), 11);
+        EXPECT_EQ(out.Size(), 11);
+        EXPECT_EQ(out.FileName(), path);
+    }
+    EXPECT_EQ(Contents(path), "hello world");
+
+    TFileStream in(path, TFileMode::OpenRead);
+    char buffer[32] = {};
+    EXPECT_EQ(in.Read(buffer, 5), 5u);
+    EXPECT_EQ(std::string(buffer, 5), "hello");
+    EXPECT_EQ(in.Read(buffer, sizeof buffer), 6u);  // counted read: what was left
+    EXPECT_EQ(std::string(buffer, 6), " world");
+    EXPECT_EQ(in.Read(buffer, sizeof buffer), 0u);
+    in.SetPosition(6);
+    EXPECT_THROW(in.ReadBuffer(buffer, 6), EReadError);
+    in.SetPosition(6);
+    in.ReadBuffer(buffer, 5);
+    EXPECT_EQ(std::string(buffer, 5), "world");
+}
+
+TEST_F(FileStreamTest, CreateTruncatesAnExistingFile) {
+    const std::string path = MakeFile("t.bin", "old contents");
+    TFileStream out(path, TFileMode::Create);
+    EXPECT_EQ(out.Size(), 0);
+}
+
+TEST_F(FileStreamTest, ReadsInAnyStepSizeMatchTheFile) {
+    // Steps that straddle the read-ahead buffer's edge, and reads larger than it.
+    const std::string bytes = Pattern(300 * 1024 + 17);
+    const std::string path = MakeFile("p.bin", bytes);
+    for (std::size_t step : {1u, 7u, 4096u, 65535u, 65536u, 100000u, 400000u}) {
+        TFileStream in(path, TFileMode::OpenRead);
+        std::string got;
+        std::vector<char> chunk(step);
+        while (std::size_t n = in.Read(chunk.data(), step)) got.append(chunk.data(), n);
+        EXPECT_TRUE(got == bytes) << "step " << step;
+        EXPECT_EQ(in.Position(), static_cast<std::int64_t>(bytes.size()));
+    }
+}
+
+TEST_F(FileStreamTest, SeeksFromEachOrigin) {
+    const std::string bytes = Pattern(200 * 1024);
+    const std::string path = MakeFile("s.bin", bytes);
+    TFileStream in(path, TFileMode::OpenRead);
+    const struct {
+        std::int64_t offset;
+        TSeekOrigin origin;
+        std::int64_t expected;
+    } steps[] = {
+        {100, TSeekOrigin::Beginning, 100}, {50, TSeekOrigin::Current, 154},  // after a 4-byte read
+        {-8, TSeekOrigin::Current, 150},    {-4, TSeekOrigin::End, 200 * 1024 - 4},
+        {70000, TSeekOrigin::Beginning, 70000}, {3, TSeekOrigin::Beginning, 3},
+        {0, TSeekOrigin::Current, 7},
+    };
+    for (const auto& s : steps) {
+        EXPECT_EQ(in.Seek(s.offset, s.origin), s.expected);
+        EXPECT_EQ(in.Position(), s.expected);
+        char got[4];
+        in.ReadBuffer(got, 4);
+        EXPECT_EQ(std::string(got, 4), bytes.substr(static_cast<std::size_t>(s.expected), 4)) << s.expected;
+    }
+    EXPECT_THROW(in.Seek(-1, TSeekOrigin::Beginning), EStreamError);
+    // Past the end is a position like any other; reading there gives nothing.
+    EXPECT_EQ(in.Seek(10, TSeekOrigin::End), 200 * 1024 + 10);
+    char c;
+    EXPECT_EQ(in.Read(&c, 1), 0u);
+}
+
+TEST_F(FileStreamTest, WritesAreSeenByLaterReads) {
+    const std::string bytes = Pattern(100 * 1024);
+    const std::string path = MakeFile("w.bin", bytes);
+    std::string expected = bytes;
+    {
+        TFileStream io(path, TFileMode::OpenReadWrite);
+        char c;
+        io.ReadBuffer(&c, 1);  // the read-ahead now holds the start of the file
+        const struct {
+            std::int64_t at;
+            std::string text;
+        } writes[] = {{10, "XYZ"}, {65530, "across the edge"}, {0, "S"}, {100 * 1024 - 2, "grows"}};
+        for (const auto& w : writes) {
+            io.SetPosition(w.at);
+            io.WriteBuffer(w.text.data(), w.text.size());
+            expected.replace(static_cast<std::size_t>(w.at), w.text.size(), w.text);
+            EXPECT_EQ(io.Position(), w.at + static_cast<std::int64_t>(w.text.size()));
+        }
+        EXPECT_EQ(io.Size(), static_cast<std::int64_t>(expected.size()));
+        io.SetPosition(0);
+        std::string got(expected.size() + 10, '\0');
+        EXPECT_EQ(io.Read(got.data(), got.size()), expected.size());
+        got.resize(expected.size());
+        EXPECT_TRUE(got == expected);
+    }
+    EXPECT_TRUE(Contents(path) == expected);
+}
+
+TEST_F(FileStreamTest, PositionsBeyondFourGigabytes) {
+    const std::string path = PathOf("big.bin");
+    const std::int64_t far = (std::int64_t(1) << 32) + 10;
+    {
+        TFileStream out(path, TFileMode::Create);
+        out.SetPosition(far);
+        out.WriteBuffer("Z", 1);
+        EXPECT_EQ(out.Size(), far + 1);
+    }
+    TFileStream in(path, TFileMode::OpenRead);
+    EXPECT_EQ(in.Seek(-1, TSeekOrigin::End), far);
+    char c = 0;
+    in.ReadBuffer(&c, 1);
+    EXPECT_EQ(c, 'Z');
+}
+
+TEST_F(FileStreamTest, WritingAReadOnlyStreamFails) {
+    const std::string path = MakeFile("r.bin", "abc");
+    TFileStream in(path, TFileMode::OpenRead);
+    EXPECT_THROW(in.WriteBuffer("x", 1), EWriteError);
+    EXPECT_EQ(Contents(path), "abc");
+}
+
+TEST_F(FileStreamTest, OpenModesExcludeEachOther) {
+    const struct {
+        TFileMode first, second;
+        bool secondOpens;
+    } cases[] = {
+        {TFileMode::OpenRead, TFileMode::OpenRead, true},
+        {TFileMode::OpenRead, TFileMode::OpenReadWrite, false},
+        {TFileMode::OpenRead, TFileMode::Create, false},
+        {TFileMode::OpenReadWrite, TFileMode::OpenRead, false},
+        {TFileMode::OpenReadWrite, TFileMode::OpenReadWrite, false},
+        {TFileMode::Create, TFileMode::OpenRead, false},
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        const std::string path = MakeFile("m" + std::to_string(i++) + ".bin", "keep me");
+        TFileStream first(path, c.first);
+        if (c.first == TFileMode::Create) first.WriteBuffer("keep me", 7);
+        bool opened = true;
+        try {
+            TFileStream second(path, c.second);
+        } catch (const EFOpenError& e) {
+            opened = false;
+            EXPECT_EQ(std::string(e.what()).rfind("Cannot open file \"" + path + "\". ", 0), 0u) << e.what();
+        }
+        EXPECT_EQ(opened, c.secondOpens) << "case " << i;
+        // A refused Create must not have truncated the file that is in use.
+        EXPECT_EQ(first.Size(), 7) << "case " << i;
+    }
+    // Once closed, the file opens again in any mode.
+    const std::string path = MakeFile("again.bin", "x");
+    { TFileStream held(path, TFileMode::OpenReadWrite); }
+    EXPECT_NO_THROW(TFileStream(path, TFileMode::OpenReadWrite));
+}
+
+TEST_F(FileStreamTest, OpenFailuresNameTheFile) {
+    const std::string missing = PathOf("missing.dbf");
+    for (TFileMode mode : {TFileMode::OpenRead, TFileMode::OpenReadWrite}) {
+        try {
+            TFileStream s(missing, mode);
+            FAIL() << "opened a missing file";
+        } catch (const EFOpenError& e) {
+            const std::string prefix = "Cannot open file \"" + missing + "\". ";
+            const std::string text = e.what();
+            EXPECT_EQ(text.rfind(prefix, 0), 0u) << text;
+            EXPECT_GT(text.size(), prefix.size()) << "no reason given";
+        }
+    }
+    EXPECT_THROW(TFileStream(dir_.string(), TFileMode::OpenRead), EFOpenError);
+    EXPECT_THROW(TFileStream(PathOf("no/such/folder.bin"), TFileMode::Create), EFOpenError);
+}
+
+TEST_F(FileStreamTest, FileExistsAndNameCase) {
+    const std::string path = MakeFile("Roads.DBF", "x");
+    EXPECT_TRUE(rtl::FileExists(path));
+    EXPECT_FALSE(rtl::FileExists(PathOf("nothing.dbf")));
+    EXPECT_FALSE(rtl::FileExists(dir_.string()));
+
+    EXPECT_EQ(rtl::ResolveFileNameCase(path), path);
+    EXPECT_EQ(rtl::ResolveFileNameCase(PathOf("nothing.dbf")), PathOf("nothing.dbf"));
+#ifdef _WIN32
+    EXPECT_EQ(rtl::ResolveFileNameCase(PathOf("roads.dbf")), PathOf("roads.dbf"));
+    EXPECT_TRUE(rtl::FileExists(PathOf("roads.dbf")));
+#else
+    EXPECT_EQ(rtl::ResolveFileNameCase(PathOf("roads.dbf")), path);
+    EXPECT_EQ(rtl::ResolveFileNameCase(PathOf("ROADS.dbf")), path);
+    MakeFile("roads.Dbf", "y");  // of two candidates the choice is stable
+    EXPECT_EQ(rtl::ResolveFileNameCase(PathOf("ROADS.DBF")), path);
+#endif
+}
+
+}  // namespace
