@@ -1,0 +1,33 @@
+#pragma once
+#include <string>
+
+#include "platform/ui/WinControl.h"
+
+class TButton : public TWinControl {
+public:
+    using TWinControl::TWinControl;
+
+    std::string Caption() const;
+    void SetCaption(const std::string& caption);
+    int ModalResult() const { return modalResult_; }
+    void SetModalResult(int result) { modalResult_ = result; }
+    // The cancel role: Escape anywhere in the form presses this button.
+    bool Cancel() const { return cancel_; }
+    void SetCancel(bool cancel) { cancel_ = cancel; }
+
+    TNotifyEvent OnClick;
+    // User action: ignored when disabled; raises OnClick through Application().Dispatch, then
+    // closes the form with ModalResult when that is not mrNone.
+    void Click();
+
+    bool TabStop() const override { return true; }
+    ui::detail::TControlKind Kind() const override { return ui::detail::TControlKind::Button; }
+
+protected:
+    void SavePeerState(ui::detail::TPeer& peer) override;
+
+private:
+    std::string caption_;
+    int modalResult_ = mrNone;
+    bool cancel_ = false;
+};

@@ -1,0 +1,49 @@
+#pragma once
+// A single-line edit box. Selection positions count characters from 0.
+#include <string>
+
+#include "platform/ui/WinControl.h"
+
+class TEdit : public TWinControl {
+public:
+    using TWinControl::TWinControl;
+
+    std::string Text() const;
+    void SetText(const std::string& text);  // the caret goes to the start; raises OnChange
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool readOnly);
+    int SelStart() const;
+    void SetSelStart(int start);     // also empties the selection
+    int SelLength() const;
+    void SetSelLength(int length);   // from SelStart on
+    void SelectAll();
+
+    TNotifyEvent OnEnter, OnExit, OnChange;
+    TKeyPressEvent OnKeyPress;
+
+    // User actions, called by both backends.
+    void Enter();             // the focus has arrived
+    void Exit();              // the focus has left
+    // A typed character: KeyPress decides; unless it replaced the key by 0, the edit puts it
+    // in place of the selection (backspace deletes, as a native edit does).
+    void TypeChar(char key);
+    // The text has changed (a native edit tells its peer; the model calls it itself).
+    void Changed();
+
+    bool TabStop() const override { return true; }
+    ui::detail::TControlKind Kind() const override { return ui::detail::TControlKind::Edit; }
+
+protected:
+    virtual void DoEnter();            // raises OnEnter
+    virtual void DoExit();             // raises OnExit
+    virtual void KeyPress(char& key);  // raises OnKeyPress
+    void SavePeerState(ui::detail::TPeer& peer) override;
+
+private:
+    void InsertIntoModel(char key);
+    void SetSelectionInModel(int start, int length);
+
+    std::string text_;
+    bool readOnly_ = false;
+    int selStart_ = 0, selLength_ = 0;
+};

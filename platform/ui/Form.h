@@ -1,0 +1,72 @@
+#pragma once
+// A top-level window that owns its controls and is shown modally.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ui/WinControl.h"
+
+class TForm : public TWinControl {
+public:
+    explicit TForm(std::string name);
+    ~TForm() override;
+
+    // The form owns every control it creates; creation order is the tab order.
+    template <class C>
+    C& Create(std::string name, TWinControl& parent) {
+        auto control = std::make_unique<C>(TControlInit{this, &parent, std::move(name)});
+        C& result = *control;
+        owned_.push_back(std::move(control));
+        return result;
+    }
+    const std::vector<TControl*>& AllControls() const { return all_; }
+    TControl* FindControl(std::string_view name) const;
+
+    const std::string& Caption() const { return caption_; }
+    void SetCaption(const std::string& caption);
+    // The designed position and outer size of the window.
+    void SetDesignBounds(int left, int top, int width, int height);
+    // With AutoSize the client area is fitted to the controls.
+    bool AutoSize() const { return autoSize_; }
+    void SetAutoSize(bool autoSize) { autoSize_ = autoSize; }
+    // The client area's size: fitted to the content with AutoSize, otherwise the designed size
+    // less a dialog frame.
+    int ClientWidth() const;
+    int ClientHeight() const;
+
+    // Runs the backend's modal loop until ModalResult() is not mrNone, and returns it.
+    int ShowModal();
+    bool Showing() const { return showing_; }
+    int ModalResult() const { return modalResult_; }
+    void SetModalResult(int result);
+    void Close();  // the close box: ModalResult becomes mrCancel
+
+    // The control that has the focus (the last one that had it, while the form is inactive).
+    TWinControl* ActiveControl() const { return active_; }
+    // Keyboard navigation of a form without windows: Tab moves to the next tab stop, Escape
+    // presses the Cancel button (or reaches the focused edit when there is none), any other
+    // key is typed into the focused edit.
+    void PressKey(char key);
+    void SelectNext(bool forward = true);
+
+    ui::detail::TControlKind Kind() const override { return ui::detail::TControlKind::Form; }
+
+private:
+    friend class TControl;
+    friend class TWinControl;
+    friend class TEdit;
+    void MoveFocus(TWinControl* target);
+    void NoteFocus(TWinControl* control, bool arrived);
+
+    std::vector<std::unique_ptr<TControl>> owned_;
+    std::vector<TControl*> all_;
+    std::string caption_;
+    int designLeft_ = 0, designTop_ = 0, designWidth_ = 0, designHeight_ = 0;
+    bool autoSize_ = false;
+    int modalResult_ = mrNone;
+    bool showing_ = false;
+    TWinControl* active_ = nullptr;
+    bool movingFocus_ = false;
+    TWinControl* pendingFocus_ = nullptr;
+};

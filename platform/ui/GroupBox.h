@@ -1,0 +1,19 @@
+#pragma once
+// A framed, captioned group; the positions of its children are relative to it.
+#include <string>
+
+#include "platform/ui/WinControl.h"
+
+class TGroupBox : public TWinControl {
+public:
+    using TWinControl::TWinControl;
+    std::string Caption() const;
+    void SetCaption(const std::string& caption);
+    ui::detail::TControlKind Kind() const override { return ui::detail::TControlKind::GroupBox; }
+
+protected:
+    void SavePeerState(ui::detail::TPeer& peer) override;
+
+private:
+    std::string caption_;
+};
