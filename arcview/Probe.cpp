@@ -1,0 +1,4 @@
+// Filled in by the dialog's handlers.
+#include "arcview/Arcview.h"
+
+void TFArcview::ParseSHPFile() {}
