@@ -2,6 +2,10 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#undef CharToOem
+#undef OemToChar
+#undef CharToOemBuff
+#undef OemToCharBuff
 #endif
 
 namespace rtl {
@@ -12,7 +16,7 @@ namespace rtl {
 void CharToOemBuff(const char* source, char* destination, std::size_t length) {
     for (std::size_t done = 0; done < length;) {
         const DWORD n = static_cast<DWORD>(length - done > 0x40000000u ? 0x40000000u : length - done);
-        CharToOemBuffA(source + done, destination + done, n);
+        ::CharToOemBuffA(source + done, destination + done, n);
         done += n;
     }
 }
@@ -20,7 +24,7 @@ void CharToOemBuff(const char* source, char* destination, std::size_t length) {
 void OemToCharBuff(const char* source, char* destination, std::size_t length) {
     for (std::size_t done = 0; done < length;) {
         const DWORD n = static_cast<DWORD>(length - done > 0x40000000u ? 0x40000000u : length - done);
-        OemToCharBuffA(source + done, destination + done, n);
+        ::OemToCharBuffA(source + done, destination + done, n);
         done += n;
     }
 }
@@ -60,5 +64,16 @@ std::string OemToChar(const std::string& text) {
     OemToCharBuff(text.data(), out.data(), text.size());
     return out;
 }
+
+#ifdef _WIN32
+void CharToOemBuffA(const char* source, char* destination, std::size_t length) {
+    CharToOemBuff(source, destination, length);
+}
+void OemToCharBuffA(const char* source, char* destination, std::size_t length) {
+    OemToCharBuff(source, destination, length);
+}
+std::string CharToOemA(const std::string& text) { return CharToOem(text); }
+std::string OemToCharA(const std::string& text) { return OemToChar(text); }
+#endif
 
 }  // namespace rtl

@@ -12,4 +12,13 @@ void OemToCharBuff(const char* source, char* destination, std::size_t length);
 std::string CharToOem(const std::string& text);
 std::string OemToChar(const std::string& text);
 
+#ifdef _WIN32
+// <windows.h> defines the four names above as macros for its own functions ending in "A";
+// these let a caller that includes it still reach ours under either spelling.
+void CharToOemBuffA(const char* source, char* destination, std::size_t length);
+void OemToCharBuffA(const char* source, char* destination, std::size_t length);
+std::string CharToOemA(const std::string& text);
+std::string OemToCharA(const std::string& text);
+#endif
+
 }  // namespace rtl

@@ -30,23 +30,40 @@ TEST(CodePage, KnownPairs) {
     }
 }
 
-// Every character both code pages hold survives the trip there and back: all of ASCII and
-// all of Latin-1, which code page 850 holds completely.
+// Every character that both code pages hold survives the trip there and back: ASCII, all of
+// Latin-1 (which code page 850 holds completely) and the florin sign. Characters that only one
+// side has become stand-ins, which cannot come back.
 TEST(CodePage, EachOthersInverseForSharedCharacters) {
+    int ansiSurvivors = 0, oemSurvivors = 0;
     for (int a = 0x20; a <= 0xFF; ++a) {
-        if (a >= 0x7F && a < 0xA0) continue;
-        const unsigned char oem = ToOem(static_cast<unsigned char>(a));
-        EXPECT_EQ(ToAnsi(oem), a) << "ANSI 0x" << std::hex << a;
-        if (a >= 0xA0) {
-            EXPECT_GE(oem, 0x80) << "ANSI 0x" << std::hex << a << " lost";
+        if (ToAnsi(ToOem(static_cast<unsigned char>(a))) == a) {
+            ++ansiSurvivors;
+        } else {
+            EXPECT_TRUE(a > 0x7F && a < 0xA0) << "ANSI 0x" << std::hex << a << " lost";
         }
     }
-    for (int o = 0x80; o <= 0xFF; ++o) {
-        const unsigned char ansi = ToAnsi(static_cast<unsigned char>(o));
-        if (ansi >= 0xA0) {
-            EXPECT_EQ(ToOem(ansi), o) << "OEM 0x" << std::hex << o;
-        }
-    }
+    for (int o = 0x80; o <= 0xFF; ++o)
+        if (ToOem(ToAnsi(static_cast<unsigned char>(o))) == o) ++oemSurvivors;
+    EXPECT_EQ(ansiSurvivors, 96 + 96 + 1);  // ASCII from the blank on, Latin-1, the florin
+    EXPECT_EQ(oemSurvivors, 96 + 1);
+    EXPECT_EQ(ToOem(0x83), 0x9F);  // the florin
+}
+
+TEST(CodePage, StandInsForCharactersTheOtherSideLacks) {
+    const struct {
+        unsigned char from, to;
+        bool toOem;
+    } cases[] = {
+        {0x80, '?', true},  // the euro sign: no counterpart
+        {0x8A, 'S', true},  // S caron loses its accent
+        {0x93, '"', true},  // curly quotes become straight ones
+        {0x96, '-', true},  // en dash
+        {0xC4, '-', false},  // box-drawing line
+        {0xDA, '+', false},  // box-drawing corner
+        {0xB3, 0xA6, false},  // vertical line: broken bar
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.toOem ? ToOem(c.from) : ToAnsi(c.from), c.to) << std::hex << int(c.from);
 }
 
 TEST(CodePage, BufferFormsConvertInPlaceAndWholeTexts) {
