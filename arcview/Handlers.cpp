@@ -1,7 +1,67 @@
-// Filled in by the dialog's handlers.
-#include "arcview/Arcview.h"
+// The dialog's four event handlers.
+#include <memory>
 
-void TFArcview::SHPFileButtonClick(TObject&) {}
-void TFArcview::SelectColComboChange(TObject&) {}
+#include "arcview/Arcview.h"
+#include "arcview/ValueText.h"
+#include "dbf/DBF.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FileStream.h"
+#include "platform/rtl/StringList.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/OpenDialog.h"
+#include "plugin/HostServices.h"
+
+namespace {
+
+constexpr int kColumnChangeLine = 466;
+
+// The chosen path without its last three characters; the dot stays.
+std::string BasePath(const std::string& path) {
+    return path.substr(0, path.size() >= 3 ? path.size() - 3 : 0);
+}
+
+}  // namespace
+
+void TFArcview::SHPFileButtonClick(TObject&) {
+    if (!OpenSHPDialog->Execute()) return;
+    SHPSourceEdit->SetText(OpenSHPDialog->FileName());
+    ParseSHPFile();
+    // Also after a rejected file: the button stays usable for the rest of the dialog's life.
+    ImportButton->SetEnabled(true);
+}
+
+void TFArcview::SelectColComboChange(TObject&) {
+    SelectValueCombo->ClearItems();
+    if (SelectColCombo->ItemIndex() <= 0) return;
+    try {
+        TStringList values;
+        TBusyCursor busy;
+        std::unique_ptr<TDBF> table;
+        try {
+            table = std::make_unique<TDBF>();
+            table->SetTableName(rtl::ResolveFileNameCase(BasePath(SHPSourceEdit->Text()) + "dbf"));
+            table->SetActive(true);
+        } catch (...) {
+            Application().MessageBox("E0117 Error opening ArcView dbf file");
+            return;
+        }
+        const std::string column = SelectColCombo->Text();
+        for (table->First(); !table->Eof(); table->Next()) values.Add(ValueText(*table, column));
+        SelectValueCombo->SetItems(values.Strings());
+        table->SetActive(false);
+    } catch (...) {
+        // The table, the list and the cursor have been released on the way out.
+        throw EAssertionFailed("SelectColComboChange", "arcview", kColumnChangeLine);
+    }
+}
+
 void TFArcview::AsFileButtonClick(TObject&) {}
-void TFArcview::ImportButtonClick(TObject&) {}
+
+void TFArcview::ImportButtonClick(TObject&) {
+    ImportCountEdit->SetText("");
+    HostGetLayerInfo(TerrainCombo->ItemIndex());
+    ImportSHP(BasePath(SHPSourceEdit->Text()));
+}

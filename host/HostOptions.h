@@ -1,0 +1,99 @@
+#pragma once
+// The command line that both hosts share (orvane-host.exe also takes the plug-in), and the run
+// a host program makes of it.
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "host/CallLog.h"
+#include "host/RecordingHost.h"
+#include "host/Script.h"
+
+struct TLayerOption {
+    std::string Name;
+    double PointParam1 = 0, PointParam2 = 0;
+};
+
+struct THostOptions {
+    std::string Plugin;  // --plugin PATH.dll (orvane-host.exe only)
+    double MinX = 0, MinY = 0, MaxX = 1000, MaxY = 1000;
+    std::vector<TLayerOption> Layers{{"Terrain", 0, 0}};
+    std::string ScriptPath;
+    std::string LogPath;  // "" none, "-" standard output
+    std::string SvgPath;
+    bool CountOnly = false;
+    std::string ShapeFile;  // the positional FILE.shp
+    bool Help = false;
+};
+
+// A command line that cannot be used; its message says why, for the usage text.
+class EHostUsage : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// args excludes the program name. Raises EHostUsage.
+THostOptions ParseHostOptions(const std::vector<std::string>& args, bool takesPlugin);
+std::string HostUsage(const std::string& program, bool takesPlugin);
+
+// ---------------------------------------------------------------------------------------------
+// The run a host program makes of its command line; both hosts share it and differ only in how
+// they reach the plug-in's exports and how they perform a script's steps.
+
+
+struct TPluginExports {
+    void(ORV_STDCALL* DescribePlugin)(char* name, std::int32_t* kind) = nullptr;
+    void(ORV_STDCALL* InitPlugin)(const THostServices* services) = nullptr;
+    std::int32_t(ORV_STDCALL* RunPlugin)() = nullptr;
+};
+
+// The recording host and the call log of one program run. Calls reach the log from the thread
+// of the run and from a script driver's thread, so every line is written under one lock.
+class THostSession {
+public:
+    explicit THostSession(const THostOptions& options);
+    ~THostSession();
+
+    TRecordingHost& Host() { return *host_; }
+    const THostOptions& Options() const { return options_; }
+
+    void LogDescribePlugin(const std::string& name, int kind);
+    void LogInitPlugin();
+    void LogRunPlugin(int result);
+    void LogMessageBox(const std::string& text);
+    void LogDialog(const std::vector<TCallLog::TControlState>& controls);
+
+    // Prints what was imported: the calls per entry and the records of the file last chosen.
+    void PrintSummary(std::ostream& out, int result, const std::string& lastFile) const;
+    // Writes --svg when it was asked for; false (and a message on err) when it cannot.
+    bool WriteSvgFile(std::ostream& err) const;
+
+private:
+    THostOptions options_;
+    std::ofstream file_;
+    std::unique_ptr<TCallLog> log_;
+    std::unique_ptr<TRecordingHost> host_;
+    std::mutex lock_;
+};
+
+// How a host performs a script: Start comes before RunPlugin, Finish after it has returned.
+class TScriptPerformer {
+public:
+    virtual ~TScriptPerformer() = default;
+    virtual void Start(const TScript& script, const std::string& name, THostSession& session) = 0;
+    virtual TScriptOutcome Finish() = 0;
+};
+
+// The records of a main file, counted by walking the record headers by their content length;
+// -1 when the file cannot be read as a shapefile.
+long long ShapeRecordCount(const std::string& path);
+
+// The whole program after the options: exit code 0 when the run returned, 1 when the program
+// could not run (a log or picture that cannot be written), 2 for a script that cannot be read,
+// 3 when the script failed.
+int RunHostProgram(const THostOptions& options, const TPluginExports& exports, TScriptPerformer& performer);

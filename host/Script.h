@@ -1,0 +1,73 @@
+#pragma once
+// Scripts of user actions against the import dialog, and the one runner that both hosts use:
+// each host supplies a TDialogDriver that performs an action its own way (headless: the
+// controls' action methods; win32: the window messages of a person's input).
+#include <functional>
+#include <istream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "host/CallLog.h"
+
+enum class TStepKind { Choose, Cancel, Column, Value, Layer, Import, Focus, Type, Key, Expect, Dump, Exit };
+
+struct TScriptStep {
+    TStepKind Kind = TStepKind::Dump;
+    std::string Text;     // path, entry text, control name, typed text or key name
+    int Index = -1;       // entry index of "column #N", "value #N" and "layer N"
+    std::string Expected; // expect: the text the control must show
+    int Line = 0;
+};
+
+using TScript = std::vector<TScriptStep>;
+
+// "file:line: message"
+class EScriptError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+TScript ParseScript(std::istream& in, const std::string& name);
+TScript LoadScript(const std::string& path);
+// The script a plain "host FILE.shp" runs: choose the file, import everything, exit.
+TScript ImportAllScript(const std::string& shapeFile);
+
+// The keys that "key NAME" knows.
+enum class TKey { Escape, Tab, Backspace, Enter };
+
+// The dialog's controls that a dump reports, in the dialog's tab order, so both hosts write
+// the same lines.
+const std::vector<std::string>& DumpedControls();
+
+class TDialogDriver {
+public:
+    virtual ~TDialogDriver() = default;
+    // Presses "..." and answers the open dialog with the path, or cancels it (nullopt).
+    virtual void Choose(const std::optional<std::string>& path) = 0;
+    // Picks entry index of a list as a person does, so its change event fires.
+    virtual void Pick(const std::string& control, int index) = 0;
+    // Presses Import and returns once the import has returned.
+    virtual void Import() = 0;
+    virtual void Focus(const std::string& control) = 0;
+    virtual void Type(const std::string& text) = 0;
+    virtual void Key(TKey key) = 0;
+    virtual void Exit() = 0;
+    // The state of one control; nullopt when the dialog has no control of that name.
+    virtual std::optional<TCallLog::TControlState> State(const std::string& control) = 0;
+};
+
+// Why a script stopped early: the run fails with exit code 3.
+struct TScriptOutcome {
+    bool Failed = false;
+    std::string Message;  // "script:line: ..." for the failure
+};
+
+using TDumpSink = std::function<void(const std::vector<TCallLog::TControlState>&)>;
+
+// Runs the steps in order; `dump` hands the controls' states to dump (which may be empty). A
+// failing step (an expect that does not hold, an entry or control that does not exist) ends
+// the script.
+TScriptOutcome RunScript(const TScript& script, const std::string& name, TDialogDriver& driver,
+                         const TDumpSink& dump);

@@ -1,0 +1,336 @@
+#include "host/orvane-host/Win32Performer.h"
+
+#include <chrono>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+constexpr const char* kDialogCaption = "ArcView Interface";
+constexpr const char* kControlNameProperty = "OrvControlName";
+constexpr int kOpenDialogFileName = 0x47C;  // the file name field of the common open dialog
+constexpr int kMessageBoxText = 0xFFFF;     // the text of a message box
+constexpr auto kPoll = std::chrono::milliseconds(10);
+constexpr auto kStepTimeout = std::chrono::seconds(60);
+
+// A step that cannot complete: the script fails with this message.
+class EDriverTimeout : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+std::string ClassOf(HWND window) {
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
+std::string TextOf(HWND window) {
+    // Sent, so it works across threads while the other thread runs any message loop.
+    LRESULT length = SendMessageA(window, WM_GETTEXTLENGTH, 0, 0);
+    std::string text(std::size_t(length) + 1, '\0');
+    LRESULT got = SendMessageA(window, WM_GETTEXT, WPARAM(text.size()), LPARAM(text.data()));
+    text.resize(std::size_t(got));
+    return text;
+}
+
+std::vector<HWND> ThreadWindows(DWORD thread) {
+    std::vector<HWND> windows;
+    EnumThreadWindows(
+        thread,
+        [](HWND window, LPARAM list) WINAPI -> BOOL {
+            reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+            return TRUE;
+        },
+        LPARAM(&windows));
+    return windows;
+}
+
+}  // namespace
+
+class TWin32Driver : public TDialogDriver {
+public:
+    TWin32Driver(TWin32Performer& performer, THostSession& session)
+        : performer_(performer), session_(session) {}
+
+    // The dialog of the run, waiting for it to appear; nullptr when the run returned without one.
+    HWND WaitForDialog() {
+        return WaitFor("the dialog", [&]() -> HWND {
+            HandleMessageBoxes();
+            if (HWND dialog = FindDialog()) return dialog;
+            return nullptr;
+        }, true);
+    }
+    void SetDialog(HWND dialog) { dialog_ = dialog; }
+
+    // After the script: close the dialog as its close box does, answer what it still shows.
+    void CloseAndDrain() {
+        if (dialog_ && IsWindow(dialog_)) PostMessageA(dialog_, WM_CLOSE, 0, 0);
+        while (!performer_.runReturned_) {
+            HandleMessageBoxes();
+            Sleep(10);
+        }
+    }
+
+    void Choose(const std::optional<std::string>& path) override {
+        PostMessageA(Control("SHPFileButton"), BM_CLICK, 0, 0);
+        HWND open = WaitFor("the open dialog", [&] { return FindOpenDialog(); });
+        if (path) {
+            SendMessageA(GetDlgItem(open, kOpenDialogFileName), WM_SETTEXT, 0, LPARAM(path->c_str()));
+            PostMessageA(GetDlgItem(open, IDOK), BM_CLICK, 0, 0);
+        } else {
+            PostMessageA(GetDlgItem(open, IDCANCEL), BM_CLICK, 0, 0);
+        }
+        WaitFor("the open dialog to close", [&]() -> HWND { return IsWindow(open) ? nullptr : open; });
+        Settle();
+    }
+
+    void Pick(const std::string& name, int index) override {
+        HWND list = Control(name);
+        SendMessageA(list, CB_SETCURSEL, WPARAM(index), 0);
+        PostMessageA(GetParent(list), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), CBN_SELCHANGE), LPARAM(list));
+        Settle();
+    }
+
+    // The import processes messages once per record, so a sync alone does not show its end;
+    // it has ended when the Import button is usable again and it has shown "Completed" or a
+    // message.
+    void Import() override {
+        HWND button = Control("ImportButton");
+        HWND count = Control("ImportCountEdit");
+        PostMessageA(button, BM_CLICK, 0, 0);
+        bool answered = false;
+        WaitFor("the import to end", [&]() -> HWND {
+            Sync();
+            if (HandleMessageBoxes()) answered = true;
+            if (IsWindowEnabled(button) && (answered || TextOf(count) == "Completed")) return button;
+            return nullptr;
+        });
+        Settle();
+    }
+
+    void Focus(const std::string& name) override {
+        HWND control = Control(name);
+        AttachedInput attach(performer_.uiThread_);
+        SetFocus(control);
+        Settle();
+    }
+
+    void Type(const std::string& text) override {
+        HWND target = FocusWindow();
+        for (char c : text) PostMessageA(target, WM_CHAR, WPARAM((unsigned char)c), 1);
+        Settle();
+    }
+
+    void Key(TKey key) override {
+        static constexpr struct { TKey Key; WORD Code; } kCodes[] = {
+            {TKey::Escape, VK_ESCAPE}, {TKey::Tab, VK_TAB}, {TKey::Backspace, VK_BACK}, {TKey::Enter, VK_RETURN}};
+        WORD code = 0;
+        for (auto& k : kCodes)
+            if (k.Key == key) code = k.Code;
+        HWND target = FocusWindow();
+        const LPARAM scan = LPARAM(MapVirtualKeyA(code, MAPVK_VK_TO_VSC)) << 16;
+        // The loop translates the key into its character, as it does for a real key press.
+        PostMessageA(target, WM_KEYDOWN, code, 1 | scan);
+        PostMessageA(target, WM_KEYUP, code, 1 | scan | (LPARAM(3) << 30));
+        Settle();
+    }
+
+    void Exit() override {
+        PostMessageA(Control("CancelBtn"), BM_CLICK, 0, 0);
+        WaitFor("the dialog to close", [&]() -> HWND {
+            HandleMessageBoxes();
+            return IsWindow(dialog_) ? nullptr : dialog_;
+        });
+    }
+
+    std::optional<TCallLog::TControlState> State(const std::string& name) override {
+        HWND control = FindControl(name);
+        if (!control) return std::nullopt;
+        TCallLog::TControlState state;
+        state.Name = name;
+        state.Enabled = IsWindowEnabled(control) != FALSE;
+        if (ClassOf(control) == "ComboBox") {
+            state.HasItems = true;
+            const int count = int(SendMessageA(control, CB_GETCOUNT, 0, 0));
+            for (int i = 0; i < count; ++i) {
+                std::string item(std::size_t(SendMessageA(control, CB_GETLBTEXTLEN, i, 0)) + 1, '\0');
+                item.resize(std::size_t(SendMessageA(control, CB_GETLBTEXT, i, LPARAM(item.data()))));
+                state.Items.push_back(item);
+            }
+            state.Index = int(SendMessageA(control, CB_GETCURSEL, 0, 0));
+            if (state.Index < 0 || state.Index >= count) state.Index = -1;
+            else state.Text = state.Items[std::size_t(state.Index)];
+        } else {
+            state.Text = TextOf(control);
+        }
+        return state;
+    }
+
+private:
+    // Lets this thread move the focus of the dialog's thread, as a click would.
+    class AttachedInput {
+    public:
+        explicit AttachedInput(DWORD thread) : thread_(thread) {
+            AttachThreadInput(GetCurrentThreadId(), thread_, TRUE);
+        }
+        ~AttachedInput() { AttachThreadInput(GetCurrentThreadId(), thread_, FALSE); }
+
+    private:
+        DWORD thread_;
+    };
+
+    HWND FocusWindow() {
+        AttachedInput attach(performer_.uiThread_);
+        HWND focus = GetFocus();
+        return focus ? focus : dialog_;
+    }
+
+    // Waits until the dialog's thread has taken a message posted now, which it does only in a
+    // message loop: the modal loop once a handler has returned, or the loop of a box the
+    // handler shows.
+    void Sync() {
+        const long number = ++performer_.posted_;
+        PostMessageA(performer_.syncWindow_, TWin32Performer::kSyncMessage, 0, LPARAM(number));
+        WaitFor("the dialog to respond", [&]() -> HWND {
+            return performer_.synced_.load() >= number ? performer_.syncWindow_ : nullptr;
+        });
+    }
+
+    // Until the dialog's thread is back in the modal loop with no box open.
+    void Settle() {
+        do Sync();
+        while (HandleMessageBoxes());
+    }
+
+    // Logs and answers every message box that is open; true when there was one.
+    bool HandleMessageBoxes() {
+        bool any = false;
+        while (HWND box = FindMessageBox()) {
+            session_.LogMessageBox(TextOf(GetDlgItem(box, kMessageBoxText)));
+            PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(GetDlgItem(box, IDOK)));
+            WaitFor("the message box to close", [&]() -> HWND { return IsWindow(box) ? nullptr : box; });
+            any = true;
+        }
+        return any;
+    }
+
+    HWND FindDialog() {
+        for (HWND w : ThreadWindows(performer_.uiThread_)) {
+            char caption[64] = {};
+            GetWindowTextA(w, caption, sizeof caption);
+            if (IsWindowVisible(w) && std::string(caption) == kDialogCaption) return w;
+        }
+        return nullptr;
+    }
+
+    // Boxes are not yet visible when their loop first runs, so they are found by their text
+    // control, not by their visibility.
+    HWND FindMessageBox() {
+        for (HWND w : ThreadWindows(performer_.uiThread_))
+            if (w != dialog_ && ClassOf(w) == "#32770" && GetDlgItem(w, kMessageBoxText) &&
+                !GetDlgItem(w, kOpenDialogFileName))
+                return w;
+        return nullptr;
+    }
+
+    HWND FindOpenDialog() {
+        for (HWND w : ThreadWindows(performer_.uiThread_))
+            if (IsWindowVisible(w) && ClassOf(w) == "#32770" && GetDlgItem(w, kOpenDialogFileName)) return w;
+        return nullptr;
+    }
+
+    HWND FindControl(const std::string& name) {
+        struct TSearch {
+            const std::string* Name;
+            HWND Found;
+        } search{&name, nullptr};
+        EnumChildWindows(
+            dialog_,
+            [](HWND window, LPARAM p) WINAPI -> BOOL {
+                auto* s = reinterpret_cast<TSearch*>(p);
+                auto atom = ATOM(UINT_PTR(GetPropA(window, kControlNameProperty)));
+                char text[128] = {};
+                if (atom && GlobalGetAtomNameA(atom, text, sizeof text) && *s->Name == text) {
+                    s->Found = window;
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            LPARAM(&search));
+        return search.Found;
+    }
+
+    HWND Control(const std::string& name) {
+        HWND control = FindControl(name);
+        if (!control) throw EDriverTimeout("the dialog has no control " + name);
+        return control;
+    }
+
+    // Polls found() until it gives a window; stops early (with nullptr) when the run has
+    // returned and mayEnd is set, and fails the step after the timeout.
+    template <class F>
+    HWND WaitFor(const char* what, F&& found, bool mayEnd = false) {
+        const auto deadline = std::chrono::steady_clock::now() + kStepTimeout;
+        for (;;) {
+            if (HWND w = found()) return w;
+            if (performer_.runReturned_ && (mayEnd || !IsWindow(dialog_))) {
+                if (mayEnd) return nullptr;
+                throw EDriverTimeout(std::string("the run ended while waiting for ") + what);
+            }
+            if (std::chrono::steady_clock::now() > deadline)
+                throw EDriverTimeout(std::string("timed out waiting for ") + what);
+            Sleep(DWORD(kPoll.count()));
+        }
+    }
+
+    TWin32Performer& performer_;
+    THostSession& session_;
+    HWND dialog_ = nullptr;
+};
+
+TWin32Performer::TWin32Performer(HWND syncWindow) : syncWindow_(syncWindow) {}
+
+TWin32Performer::~TWin32Performer() {
+    if (thread_.joinable()) thread_.join();
+}
+
+void TWin32Performer::Start(const TScript& script, const std::string& name, THostSession& session) {
+    uiThread_ = GetCurrentThreadId();
+    runReturned_ = false;
+    outcome_ = {};
+    driverDone_ = false;
+    thread_ = std::thread([this, script, name, &session] {
+        TWin32Driver driver(*this, session);
+        try {
+            HWND dialog = driver.WaitForDialog();
+            if (!dialog) return;
+            driver.SetDialog(dialog);
+            outcome_ = RunScript(script, name, driver, [&session](const auto& controls) { session.LogDialog(controls); });
+        } catch (const std::exception& e) {
+            outcome_ = {true, name + ": " + e.what()};
+        }
+        try {
+            driver.CloseAndDrain();
+        } catch (const std::exception& e) {
+            if (!outcome_.Failed) outcome_ = {true, name + ": " + e.what()};
+        }
+        driverDone_ = true;
+    });
+}
+
+TScriptOutcome TWin32Performer::Finish() {
+    runReturned_ = true;
+    // The driver may be sending a message to a window of this thread; keep answering until
+    // it is done.
+    while (thread_.joinable() && !driverDone_) {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+        Sleep(5);
+    }
+    if (thread_.joinable()) thread_.join();
+    return outcome_;
+}

@@ -1,0 +1,90 @@
+#include "host/shpimport/HeadlessPerformer.h"
+
+#include "platform/ui/Button.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/HeadlessBackend.h"
+#include "platform/ui/Label.h"
+
+namespace {
+
+constexpr char kEscape = 27, kTab = '\t', kBackspace = '\b', kEnter = '\r';
+
+class THeadlessDriver : public TDialogDriver {
+public:
+    THeadlessDriver(TForm& form, THeadlessBackend& backend) : form_(form), backend_(backend) {}
+
+    void Choose(const std::optional<std::string>& path) override {
+        backend_.QueueOpenDialogResult(path);
+        Find<TButton>("SHPFileButton").Click();
+    }
+    void Pick(const std::string& control, int index) override {
+        Find<TComboBox>(control).SelectByUser(index);
+    }
+    void Import() override { Find<TButton>("ImportButton").Click(); }
+    void Focus(const std::string& control) override {
+        if (auto* c = dynamic_cast<TWinControl*>(form_.FindControl(control))) c->SetFocus();
+    }
+    void Type(const std::string& text) override {
+        for (char c : text) form_.PressKey(c);
+    }
+    void Key(TKey key) override {
+        switch (key) {
+        case TKey::Escape: form_.PressKey(kEscape); break;
+        case TKey::Tab: form_.PressKey(kTab); break;
+        case TKey::Backspace: form_.PressKey(kBackspace); break;
+        case TKey::Enter: form_.PressKey(kEnter); break;
+        }
+    }
+    void Exit() override { Find<TButton>("CancelBtn").Click(); }
+
+    std::optional<TCallLog::TControlState> State(const std::string& name) override {
+        TControl* control = form_.FindControl(name);
+        if (!control) return std::nullopt;
+        TCallLog::TControlState state;
+        state.Name = name;
+        state.Enabled = control->Enabled();
+        if (auto* edit = dynamic_cast<TEdit*>(control)) state.Text = edit->Text();
+        if (auto* label = dynamic_cast<TLabel*>(control)) state.Text = label->Caption();
+        if (auto* button = dynamic_cast<TButton*>(control)) state.Text = button->Caption();
+        if (auto* list = dynamic_cast<TComboBox*>(control)) {
+            state.Text = list->Text();
+            state.HasItems = true;
+            state.Items = list->Items();
+            state.Index = list->ItemIndex();
+        }
+        return state;
+    }
+
+private:
+    template <class C>
+    C& Find(const std::string& name) {
+        auto* control = dynamic_cast<C*>(form_.FindControl(name));
+        if (!control) throw std::runtime_error("the dialog has no " + name);
+        return *control;
+    }
+
+    TForm& form_;
+    THeadlessBackend& backend_;
+};
+
+}  // namespace
+
+void THeadlessPerformer::Start(const TScript& script, const std::string& name, THostSession& session) {
+    THeadlessBackend& backend = THeadlessBackend::Install();
+    backend.Reset();
+    backend.OnMessageBox = [&session](const std::string& text) { session.LogMessageBox(text); };
+    outcome_ = {};
+    backend.SetModalDriver([this, script, name, &backend, &session](TForm& form) {
+        THeadlessDriver driver(form, backend);
+        outcome_ = RunScript(script, name, driver, [&session](const auto& controls) { session.LogDialog(controls); });
+    });
+}
+
+TScriptOutcome THeadlessPerformer::Finish() {
+    THeadlessBackend& backend = THeadlessBackend::Install();
+    backend.SetModalDriver(nullptr);
+    backend.OnMessageBox = nullptr;
+    return outcome_;
+}

@@ -1,0 +1,42 @@
+// The host is built separately and cannot catch a C++ exception, so none may leave these
+// functions: a failure of the run is shown like any escaped error and the run returns 0.
+#include <cstring>
+#include <exception>
+
+#include "platform/ui/Application.h"
+#include "plugin/HostServices.h"
+#include "plugin/Run.h"
+
+namespace {
+
+template <class F>
+void ShowFailure(F&& report) {
+    // Showing the failure can fail too (no window system left, say); then there is nothing
+    // more that can be told to the user.
+    try {
+        report();
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+extern "C" void ORV_STDCALL DescribePlugin(char* name, std::int32_t* kind) {
+    std::memcpy(name, kPluginName, std::strlen(kPluginName) + 1);
+    *kind = kPluginKind;
+}
+
+extern "C" void ORV_STDCALL InitPlugin(const THostServices* services) {
+    InitHostServices(*services);
+}
+
+extern "C" std::int32_t ORV_STDCALL RunPlugin() {
+    try {
+        return RunImportDialog();
+    } catch (const std::exception& e) {
+        ShowFailure([&] { Application().HandleException(e); });
+    } catch (...) {
+        ShowFailure([] { Application().HandleUnknownException(); });
+    }
+    return 0;
+}
