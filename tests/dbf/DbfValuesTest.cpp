@@ -1,0 +1,239 @@
+// Field values: which bytes a read takes and how it trims and parses them, and what a write
+// stores, for the four field kinds.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/db/DataSetMessage.h"
+#include "platform/rtl/CodePage.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/FormatSettings.h"
+#include "tests/dbf/DbfFixture.h"
+
+using namespace dbftest;
+
+namespace {
+
+// A table with one record: the column under test between two text columns, so that a read
+// or write that strays outside the field shows.
+class OneField {
+public:
+    OneField(const TempDir& dir, Column c, std::string stored) {
+        DbfBuilder b;
+        b.Add({"BEFORE", 'C', 2}).Add(c).Add({"AFTER", 'C', 2});
+        b.RawRow(" <<" + stored + ">>");
+        static int serial = 0;
+        t.SetTableName(b.Write(dir.Path("one" + std::to_string(++serial) + ".dbf")));
+        t.SetActive(true);
+    }
+    TField& F() { return t.Fields(1); }
+    // The column's bytes in the current buffer, with the neighbours' adjacent bytes.
+    std::string Bytes() { return t.Current().substr(3); }
+    ProbeDBF t;
+};
+
+TFieldValue Text(const char* s) { return TFieldValue::Text(s); }
+TFieldValue Num(double v) { return TFieldValue::Number(v); }
+TFieldValue Day(int y, int m, int d) { return TFieldValue::Date(rtl::EncodeDate(y, m, d)); }
+TFieldValue Bool(bool b) { return TFieldValue::Logical(b); }
+const TFieldValue Null;
+
+struct ReadCase {
+    Column column;
+    std::string stored;
+    TFieldValue expected;
+};
+
+std::string Show(const TFieldValue& v) { return v.IsNull() ? "null" : v.ToText(); }
+
+}  // namespace
+
+TEST(DbfValues, ReadsByKind) {
+    const ReadCase cases[] = {
+        {{"S", 'C', 6}, "      ", Text("")},
+        {{"S", 'C', 6}, std::string("AB\0CD ", 6), Text("AB")},
+        {{"S", 'C', 6}, "ABCDEF", Text("ABCDEF")},
+        {{"S", 'C', 6}, " \tAB\x01 ", Text("AB")},
+        {{"S", 'C', 6}, "\xA0" "AB \xA0 ", TFieldValue::Text(rtl::CharToOem("\xA0" "AB \xA0"))},
+        {{"N", 'N', 6, 2}, "      ", Null},
+        {{"N", 'N', 6, 2}, " 12.50", Num(12.5)},
+        {{"N", 'N', 6, 2}, "-3.5e2", Num(-350)},
+        {{"N", 'N', 6, 2}, std::string("\0 12\0\0", 6), Num(12)},
+        {{"N", 'N', 6, 2}, std::string(" 12\0" "34", 6), Null},
+        {{"N", 'N', 6, 2}, "abc   ", Null},
+        {{"D", 'D', 8}, "20000101", Day(2000, 1, 1)},
+        {{"D", 'D', 8}, "19991231", Day(1999, 12, 31)},
+        {{"D", 'D', 8}, "00000000", Null},
+        {{"D", 'D', 8}, "        ", Null},
+        {{"L", 'L', 1}, "Y", Bool(true)},
+        {{"L", 'L', 1}, "S", Bool(true)},
+        {{"L", 'L', 1}, "T", Bool(true)},
+        {{"L", 'L', 1}, "N", Bool(false)},
+        {{"L", 'L', 1}, "F", Bool(false)},
+        {{"L", 'L', 1}, "t", Null},
+        {{"L", 'L', 1}, "?", Null},
+        {{"L", 'L', 1}, " ", Null},
+    };
+    TempDir dir;
+    for (char separator : {'.', ','}) {
+        rtl::FormatSettingsGuard locale;
+        FormatSettings().DecimalSeparator = separator;
+        FormatSettings().DateSeparator = separator == ',' ? '.' : '/';
+        for (const ReadCase& c : cases) {
+            OneField one(dir, c.column, c.stored);
+            EXPECT_EQ(one.F().Value(), c.expected)
+                << c.column.type << " '" << c.stored << "' gave " << Show(one.F().Value())
+                << " with separator " << separator;
+        }
+    }
+}
+
+TEST(DbfValues, DayNumbersAndInvalidDates) {
+    TempDir dir;
+    OneField one(dir, {"D", 'D', 8}, "20000101");
+    std::int32_t day = 0;
+    ASSERT_TRUE(one.t.ReadFieldValue(one.F(), &day));
+    EXPECT_EQ(day, 730120);  // 1 January 2000 counted from 1 January 0001
+
+    rtl::FormatSettingsGuard locale;
+    FormatSettings().ShortDateFormat = "M/d/yyyy";
+    OneField bad(dir, {"D", 'D', 8}, "20001301");
+    try {
+        bad.F().Value();
+        ADD_FAILURE();
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message(), "'01/13/2000' is not a valid date");
+    }
+    EXPECT_EQ(FormatSettings().ShortDateFormat, "M/d/yyyy");
+}
+
+TEST(DbfValues, WhatAReadLeavesInTheDestination) {
+    TempDir dir;
+    OneField blank(dir, {"N", 'N', 4}, "    ");
+    double number = 7.0;
+    EXPECT_FALSE(blank.t.ReadFieldValue(blank.F(), &number));
+    EXPECT_EQ(number, 7.0) << "a blank number leaves the destination alone";
+    OneField letters(dir, {"N", 'N', 4}, "abcd");
+    EXPECT_FALSE(letters.t.ReadFieldValue(letters.F(), &number));
+    EXPECT_EQ(number, 0.0);
+
+    OneField full(dir, {"S", 'C', 4}, "WXYZ");
+    char text[6];
+    std::memset(text, '#', sizeof text);
+    EXPECT_TRUE(full.t.ReadFieldValue(full.F(), text));
+    EXPECT_EQ(std::string(text, 6), std::string("WXYZ\0#", 6));
+    EXPECT_FALSE(full.t.ReadFieldValue(full.F(), nullptr));
+}
+
+TEST(DbfValues, WritesByKind) {
+    struct WriteCase {
+        Column column;
+        TFieldValue value;
+        std::string stored;  // the column's bytes afterwards, between "<<" and ">>"
+    };
+    const std::string oemE = rtl::CharToOem("\xC9");  // the OEM form of an accented letter
+    const WriteCase cases[] = {
+        {{"S", 'C', 5}, Text("ABC"), "ABC  "},
+        {{"S", 'C', 5}, Text("ABCDEFG"), "ABCDE"},
+        {{"S", 'C', 5}, TFieldValue::Text(oemE + "t"), "\xC9t   "},
+        {{"N", 'N', 8, 2}, Num(3.14159), "    3.14"},
+        {{"N", 'N', 8, 0}, Num(3.14159), "       3"},
+        {{"N", 'N', 8, 1}, Num(-2.5), "    -2.5"},
+        {{"N", 'N', 4, 1}, Num(12.34), "12.3"},
+        {{"D", 'D', 8}, Day(2000, 1, 1), "20000101"},
+        {{"D", 'D', 8}, Day(987, 6, 5), "09870605"},
+        {{"L", 'L', 1}, Bool(true), "T"},
+        {{"L", 'L', 1}, Bool(false), "F"},
+    };
+    TempDir dir;
+    for (char separator : {'.', ','}) {
+        rtl::FormatSettingsGuard locale;
+        FormatSettings().DecimalSeparator = separator;
+        for (const WriteCase& c : cases) {
+            OneField one(dir, c.column, std::string(std::size_t(c.column.width), '?'));
+            one.t.Edit();
+            one.F().SetValue(c.value);
+            EXPECT_TRUE(one.t.Modified());
+            EXPECT_EQ(one.Bytes(), c.stored + ">>") << Show(c.value) << " into " << c.column.type;
+        }
+    }
+}
+
+TEST(DbfValues, ReadingBackWhatWasWrittenGivesTheSameValue) {
+    TempDir dir;
+    OneField one(dir, {"D", 'D', 8}, "19990101");
+    one.t.Edit();
+    for (TFieldValue v : {Day(1999, 1, 1), Day(2024, 2, 29), Day(1, 1, 1)}) {
+        one.F().SetValue(v);
+        EXPECT_EQ(one.F().Value(), v);
+    }
+}
+
+TEST(DbfValues, NumberTooWideForItsFieldIsRefused) {
+    TempDir dir;
+    OneField one(dir, {"POP", 'N', 2, 1}, "12");
+    one.t.Edit();
+    const std::string before = one.t.Current();
+    try {
+        one.F().SetValue(Num(123.4));
+        ADD_FAILURE();
+    } catch (const EDBFError& e) {
+        EXPECT_EQ(e.Message(), "Field 'POP': 123.4 does not fit in 2 characters");
+    }
+    EXPECT_EQ(one.t.Current(), before);
+    EXPECT_FALSE(one.t.Modified());
+}
+
+TEST(DbfValues, EmptyTableReadsNothingButTakesWrites) {
+    TempDir dir;
+    DbfBuilder b;
+    b.Add({"NAME", 'C', 4});
+    ProbeDBF t;
+    t.SetTableName(b.Write(dir.Path("empty.dbf")));
+    t.SetActive(true);
+    EXPECT_TRUE(t.FieldByName("NAME").IsNull());
+    EXPECT_THROW(t.FieldByName("NAME").Value().ToText(), EVariantError);
+    EXPECT_THROW(t.FieldByName("NAME").SetValue(Text("x")), EDatabaseError) << "not editing";
+    t.Append();
+    t.FieldByName("NAME").SetValue(Text("abc"));
+    EXPECT_TRUE(t.FieldByName("NAME").IsNull()) << "no record in the table yet";
+    EXPECT_EQ(t.Current(), " abc ");
+    t.Post();
+    EXPECT_EQ(t.FieldByName("NAME").Value(), Text("abc"));
+}
+
+namespace {
+
+std::vector<std::string> shown;
+void Capture(const std::string& text) { shown.push_back(text); }
+
+// A field of a kind the table does not know; only a broken framework would hand one over.
+class OddField : public TField {
+public:
+    OddField(TDataSet& d, const TFieldDef& def) : TField(d, def) {}
+    TFieldValue Value() const override { return {}; }
+
+protected:
+    bool ToValueArea(const TFieldValue&, std::string&) const override { return false; }
+};
+
+}  // namespace
+
+TEST(DbfValues, UnknownKindShowsAMessageAndChangesNothing) {
+    TempDir dir;
+    OneField one(dir, {"S", 'C', 2}, "ab");
+    auto previous = db::SetDataSetMessageHandler(&Capture);
+    shown.clear();
+    TFieldDef def("ODD", ftUnknown, 0, false, 2);
+    OddField odd(one.t, def);
+    char area[8] = {};
+    EXPECT_FALSE(one.t.ReadFieldValue(odd, area));
+    one.t.Edit();
+    const std::string before = one.t.Current();
+    one.t.WriteFieldValue(odd, "xy");
+    EXPECT_EQ(one.t.Current(), before);
+    EXPECT_TRUE(one.t.Modified()) << "the change notification is still sent";
+    db::SetDataSetMessageHandler(previous);
+    EXPECT_EQ(shown, (std::vector<std::string>{"very bad error in get field data",
+                                               "very bad error in setfield data"}));
+}
