@@ -4,7 +4,22 @@
 
 #include <string>
 
+#ifdef _WIN32
+#include <windows.h>  // also checks that our names survive its macros of the same names
+#endif
+
 namespace {
+
+// The expectations are those of ANSI 1252 with OEM 850; under Windows that depends on the
+// user's locale (en_US has OEM 437).
+class CodePage : public ::testing::Test {
+protected:
+    void SetUp() override {
+#ifdef _WIN32
+        if (GetACP() != 1252 || GetOEMCP() != 850) GTEST_SKIP() << "not a 1252/850 locale";
+#endif
+    }
+};
 
 unsigned char ToOem(unsigned char c) {
     return static_cast<unsigned char>(rtl::CharToOem(std::string(1, static_cast<char>(c)))[0]);
@@ -13,7 +28,7 @@ unsigned char ToAnsi(unsigned char c) {
     return static_cast<unsigned char>(rtl::OemToChar(std::string(1, static_cast<char>(c)))[0]);
 }
 
-TEST(CodePage, KnownPairs) {
+TEST_F(CodePage, KnownPairs) {
     const struct {
         unsigned char ansi, oem;
         const char* name;
@@ -33,7 +48,7 @@ TEST(CodePage, KnownPairs) {
 // Every character that both code pages hold survives the trip there and back: ASCII, all of
 // Latin-1 (which code page 850 holds completely) and the florin sign. Characters that only one
 // side has become stand-ins, which cannot come back.
-TEST(CodePage, EachOthersInverseForSharedCharacters) {
+TEST_F(CodePage, EachOthersInverseForSharedCharacters) {
     int ansiSurvivors = 0, oemSurvivors = 0;
     for (int a = 0x20; a <= 0xFF; ++a) {
         if (ToAnsi(ToOem(static_cast<unsigned char>(a))) == a) {
@@ -49,7 +64,7 @@ TEST(CodePage, EachOthersInverseForSharedCharacters) {
     EXPECT_EQ(ToOem(0x83), 0x9F);  // the florin
 }
 
-TEST(CodePage, StandInsForCharactersTheOtherSideLacks) {
+TEST_F(CodePage, StandInsForCharactersTheOtherSideLacks) {
     const struct {
         unsigned char from, to;
         bool toOem;
@@ -66,7 +81,7 @@ TEST(CodePage, StandInsForCharactersTheOtherSideLacks) {
         EXPECT_EQ(c.toOem ? ToOem(c.from) : ToAnsi(c.from), c.to) << std::hex << int(c.from);
 }
 
-TEST(CodePage, BufferFormsConvertInPlaceAndWholeTexts) {
+TEST_F(CodePage, BufferFormsConvertInPlaceAndWholeTexts) {
     std::string text = "Caf\xE9 M\xFCller";
     rtl::CharToOemBuff(text.data(), text.data(), text.size());
     EXPECT_EQ(text, "Caf\x82 M\x81ller");

@@ -177,6 +177,8 @@ TEST(TryStrToFloat, AcceptsOnlyTheNumberGrammar) {
 }
 
 TEST(TryStrToFloat, DoubleRejectsWhatADoubleCannotHold) {
+    rtl::FormatSettingsGuard guard;
+    FormatSettings().DecimalSeparator = '.';
     double value = 0;
     EXPECT_TRUE(rtl::TryStrToFloat("1e308", value));
     EXPECT_EQ(value, 1e308);
