@@ -1,0 +1,101 @@
+#pragma once
+// Drives ImportSHP on the headless toolkit against the recording host, as the Import button
+// does: the layer is fetched first, then the import runs with the chosen file's base path.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "../dbf/DbfFixture.h"
+#include "ShapefileBuilder.h"
+#include "arcview/Arcview.h"
+#include "host/RecordingHost.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/HeadlessBackend.h"
+
+namespace shptest {
+
+inline THostDescription TestHost() {
+    THostDescription d;
+    d.Layers = {{"Terrain", 0.1, 2.5}, {"Roads", 7, 8}, {"Water", -1, 1e10}};
+    return d;
+}
+
+// One host call in a line of text: "Point 0 1 2", "Line 1 [1 2|3 4]", "Polygon 0 [...]".
+inline std::string Describe(const THostCall& call) {
+    std::ostringstream out;
+    if (call.Entry == "AddPoint") {
+        out << "Point " << call.Layer << ' ' << call.X << ' ' << call.Y;
+    } else if (call.Entry == "AddLine" || call.Entry == "AddPolygon") {
+        out << (call.Entry == "AddLine" ? "Line " : "Polygon ") << call.Layer << " [";
+        for (std::size_t i = 0; i < call.Vertices.size(); ++i)
+            out << (i ? "|" : "") << call.Vertices[i].X << ' ' << call.Vertices[i].Y;
+        out << ']';
+    } else {
+        out << call.Entry << ' ' << call.Index;
+    }
+    return out.str();
+}
+
+class ImportFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui_ = &THeadlessBackend::Install();
+        ui_->Reset();
+        InitHostServices(host_.Services());
+        form_.TerrainCombo->SetItems({"Terrain", "Roads", "Water"});
+        form_.TerrainCombo->SetItemIndex(0);
+        form_.SelectColCombo->SetItemIndex(0);
+        form_.ImportButton->SetEnabled(true);
+        base_ = dir_.Path("shapes.");
+    }
+
+    // The main file (and, when asked, its index) under lower-case extensions, so that every
+    // test also shows "SHP", "DBF" and "SHX" finding them.
+    void Write(const TShapefileBuilder& shp, bool withIndex = false) {
+        WriteFile(base_ + "shp", shp.Shp());
+        if (withIndex) WriteFile(base_ + "shx", shp.Shx());
+    }
+    void WriteTable(const dbftest::DbfBuilder& table) { table.Write(base_ + "dbf"); }
+    void WriteTable() { WriteTable(dbftest::DbfBuilder().Add({"NAME", 'C', 10})); }
+
+    // Picks a column and a value as the user would (nothing picked for nullopt).
+    void Select(const std::string& column, std::optional<std::string> value) {
+        form_.SelectColCombo->SetItems({"Select All", column});
+        form_.SelectColCombo->SetItemIndex(1);
+        form_.SelectValueCombo->SetItems({value.value_or("")});
+        form_.SelectValueCombo->SetItemIndex(value ? 0 : -1);
+    }
+
+    // Runs one import; returns the text of the failure that escaped it, if any.
+    std::optional<std::string> Import() {
+        form_.ImportCountEdit->SetText("");
+        HostGetLayerInfo(form_.TerrainCombo->ItemIndex());
+        host_.ClearCalls();
+        try {
+            form_.ImportSHP(base_);
+        } catch (const EAssertionFailed& e) {
+            return e.ShownText();
+        }
+        return std::nullopt;
+    }
+
+    std::vector<std::string> Calls() const {
+        std::vector<std::string> calls;
+        for (const THostCall& call : host_.Calls()) calls.push_back(Describe(call));
+        return calls;
+    }
+    std::string Count() const { return form_.ImportCountEdit->Text(); }
+
+    dbftest::TempDir dir_;
+    THeadlessBackend* ui_ = nullptr;
+    TRecordingHost host_{TestHost()};
+    TFArcview form_;
+    std::string base_;
+};
+
+}  // namespace shptest

@@ -1,0 +1,468 @@
+// The record import against the recording host: what reaches the host, in which order, with
+// which layer, and how every odd file ends.
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <stdexcept>
+
+#include "AllocationTracker.h"
+#include "ImportFixture.h"
+#include "platform/rtl/DateTime.h"
+
+using namespace shptest;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+
+namespace {
+
+bool AllZero(const void* bytes, std::size_t n) {
+    auto p = static_cast<const unsigned char*>(bytes);
+    for (std::size_t i = 0; i < n; ++i)
+        if (p[i]) return false;
+    return true;
+}
+
+class ImportRecords : public ImportFixture {};
+
+TEST_F(ImportRecords, PointsReachTheHostInFileOrderWithTheFetchedLayersValues) {
+    Write(TShapefileBuilder(1).Point(1.5, 2).Point(-3, 4e6).Point(0.1, 1e-3));
+    WriteTable();
+    std::vector<std::string> counts;
+    ui_->OnProcessMessages = [&] { counts.push_back(Count()); };
+    host_.OnCall = [&](const THostCall& call) {
+        if (call.Entry != "AddPoint") return;
+        const TPointRecord& r = PointRecord();
+        EXPECT_TRUE(r.Reserved1 == 0 && r.Reserved2 == 0 && AllZero(r.Unused28, sizeof r.Unused28));
+    };
+
+    EXPECT_EQ(Import(), std::nullopt);
+    EXPECT_THAT(Calls(), ElementsAre("Point 0 1.5 2", "Point 0 -3 4e+06", "Point 0 0.1 0.001"));
+    for (const THostCall& call : host_.Calls()) {
+        EXPECT_EQ(call.P1, 0.1f);
+        EXPECT_EQ(call.P2, 2.5f);
+    }
+    EXPECT_THAT(counts, ElementsAre("1", "2", "3"));  // shown before the messages are handled
+    EXPECT_EQ(Count(), "Completed");
+    EXPECT_THAT(ui_->CursorHistory(), ElementsAre(crHourGlass, crDefault));
+    EXPECT_THAT(ui_->MessageBoxes(), IsEmpty());
+}
+
+TEST_F(ImportRecords, TheTerrainListIsReadForEveryPointWhileTheParametersStayWithTheFetchedLayer) {
+    Write(TShapefileBuilder(1).Point(1, 1).Point(2, 2).Point(3, 3));
+    WriteTable();
+    ui_->OnProcessMessages = [&] {
+        if (Count() == "2") form_.TerrainCombo->SelectByUser(2);
+    };
+    EXPECT_EQ(Import(), std::nullopt);
+    EXPECT_THAT(Calls(), ElementsAre("Point 0 1 1", "Point 2 2 2", "Point 2 3 3"));
+    EXPECT_EQ(host_.Calls()[2].P1, 0.1f);
+}
+
+TEST_F(ImportRecords, PartsAreHandedOverOneByOneInBuffersOfTheirExactSizeReleasedAfterTheCall) {
+    Write(TShapefileBuilder(3)
+              .Record(LineContent({0, 3}, {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}}))
+              .Record(LineContent({0}, {{6, 6}})));
+    WriteTable();
+    struct TSeen {
+        const void* block;
+        alloctest::TBlock info;
+    };
+    std::vector<TSeen> seen;
+    bool previousReleased = true;
+    auto released = [](const TSeen& s) {
+        auto now = alloctest::Live(s.block);
+        return !now || now->Serial != s.info.Serial;
+    };
+    host_.OnCall = [&](const THostCall& call) {
+        if (call.Entry != "AddLine") return;
+        const TLineRecord& r = LineRecord();
+        EXPECT_TRUE(r.Reserved1 == 0 && r.Reserved2 == 0);
+        auto block = alloctest::Live(r.Vertices);
+        ASSERT_TRUE(block);
+        EXPECT_EQ(block->Size, sizeof(TVertex2) * std::size_t(r.VertexCount));
+        if (!seen.empty()) previousReleased = previousReleased && released(seen.back());
+        seen.push_back({r.Vertices, *block});
+        // The next part's layer is read after this hand-over.
+        if (seen.size() == 1) form_.TerrainCombo->SelectByUser(1);
+    };
+    alloctest::StartTracking();
+    auto failure = Import();
+    alloctest::StopTracking();
+
+    EXPECT_EQ(failure, std::nullopt);
+    EXPECT_THAT(Calls(), ElementsAre("Line 0 [1 1|2 2|3 3]", "Line 1 [4 4|5 5]", "Line 1 [6 6]"));
+    EXPECT_TRUE(previousReleased);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_TRUE(released(seen.back()));
+    EXPECT_EQ(LineRecord().Vertices, nullptr);
+    EXPECT_EQ(ui_->ProcessMessagesCount(), 4);  // once per record and once more per polyline
+}
+
+TEST_F(ImportRecords, PolygonRingsArriveAsStoredClosingPointsIncluded) {
+    TPoints rings = {{0, 0}, {0, 4}, {4, 4}, {4, 0}, {0, 0}, {1, 1}, {2, 1}, {2, 2}, {1, 2}, {1, 1}};
+    Write(TShapefileBuilder(5).Record(PolygonContent({0, 5}, rings)));
+    WriteTable();
+    host_.OnCall = [&](const THostCall& call) {
+        if (call.Entry != "AddPolygon") return;
+        EXPECT_TRUE(PolygonRecord().Reserved1 == 0 && PolygonRecord().Reserved2 == 0);
+    };
+    EXPECT_EQ(Import(), std::nullopt);
+    EXPECT_THAT(Calls(), ElementsAre("Polygon 0 [0 0|0 4|4 4|4 0|0 0]",
+                                     "Polygon 0 [1 1|2 1|2 2|1 2|1 1]"));
+}
+
+// A table whose rows hold text, number, date and logical cells, blanks among them, and a
+// deleted row that the cursor passes over. One more shape than rows: the last shape is compared
+// with the last row.
+class ImportSelection : public ImportFixture {
+protected:
+    void SetUp() override {
+        ImportFixture::SetUp();
+        Write(TShapefileBuilder(1).Point(1, 0).Point(2, 0).Point(3, 0).Point(4, 0).Point(5, 0));
+        WriteTable(dbftest::DbfBuilder()
+                       .Add({"NAME", 'C', 10})
+                       .Add({"POP", 'N', 8})
+                       .Add({"BUILT", 'D', 8})
+                       .Add({"OK", 'L', 1})
+                       .Row({"Main", "12", "19990101", "T"})
+                       .Row({"Main", "99", "20201231", "T"}, true)
+                       .Row({"main", "", "", "?"})
+                       .Row({"", "7", "20001231", "F"})
+                       .Row({"Main", "12", "19990101", "T"}));
+    }
+    std::vector<float> SentX() const {
+        std::vector<float> xs;
+        for (const THostCall& call : host_.Calls()) xs.push_back(call.X);
+        return xs;
+    }
+};
+
+TEST_F(ImportSelection, SendsExactlyTheRecordsWhoseValueTextEqualsTheChosenValue) {
+    const std::string date1999 = rtl::DateToStr(rtl::EncodeDate(1999, 1, 1));
+    struct Case {
+        std::string column;
+        std::optional<std::string> value;
+        std::vector<float> sent;
+    } cases[] = {
+        {"NAME", "Main", {1, 4, 5}},
+        {"NAME", "main", {2}},   // compared case by case
+        {"NAME", std::nullopt, {3}},  // no value chosen: the empty text
+        {"POP", "12", {1, 4, 5}},
+        {"POP", "", {2}},        // a blank number has the empty text
+        {"BUILT", date1999, {1, 4, 5}},
+        {"BUILT", "", {2}},
+        {"OK", "True", {1, 4, 5}},
+        {"OK", "False", {3}},
+        {"OK", "", {2}},
+        {"name", "Main", {1, 4, 5}},  // column names ignore case
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column + " = " + c.value.value_or("(none)"));
+        Select(c.column, c.value);
+        EXPECT_EQ(Import(), std::nullopt);
+        EXPECT_EQ(SentX(), c.sent);
+        EXPECT_EQ(Count(), "Completed");
+    }
+}
+
+TEST_F(ImportSelection, UnreadableValuesAndUnknownColumnsEndTheImportAfterItsCleanUp) {
+    WriteTable(dbftest::DbfBuilder()
+                   .Add({"BUILT", 'D', 8})
+                   .Row({"19990101"})
+                   .Row({"19991301"}));  // month 13
+    struct Case {
+        std::string column;
+        std::vector<float> sent;
+        std::string count;
+    } cases[] = {{"BUILT", {1}, "2"}, {"MISSING", {}, "1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        Select(c.column, rtl::DateToStr(rtl::EncodeDate(1999, 1, 1)));
+        ui_->Reset();
+        EXPECT_EQ(Import(), "ImportSHP (arcview, line 339)");
+        EXPECT_EQ(SentX(), c.sent);
+        EXPECT_EQ(Count(), c.count);
+        EXPECT_THAT(ui_->CursorHistory(), ElementsAre(crHourGlass, crDefault));
+        EXPECT_TRUE(form_.ImportButton->Enabled() && form_.SelectColCombo->Enabled());
+    }
+}
+
+TEST_F(ImportSelection, ATableWithoutRecordsGivesTheEmptyText) {
+    WriteTable(dbftest::DbfBuilder().Add({"POP", 'N', 8}));
+    Select("POP", "");
+    EXPECT_EQ(Import(), std::nullopt);
+    EXPECT_EQ(SentX(), (std::vector<float>{1, 2, 3, 4, 5}));
+    Select("POP", "0");
+    EXPECT_EQ(Import(), std::nullopt);
+    EXPECT_THAT(SentX(), IsEmpty());
+}
+
+TEST_F(ImportSelection, NullShapesKeepTheTableInStep) {
+    Write(TShapefileBuilder(1).Point(1, 0).Null().Point(3, 0).Null().Point(5, 0));
+    struct Case {
+        std::string value;
+        std::vector<float> sent;
+    } cases[] = {{"Main", {1, 5}}, {"", {3}}, {"main", {}}};  // row 2 belongs to a null shape
+    for (const Case& c : cases) {
+        Select("NAME", c.value);
+        EXPECT_EQ(Import(), std::nullopt);
+        EXPECT_EQ(SentX(), c.sent) << c.value;
+    }
+}
+
+// Odd files: each row is a main file and exactly what reaches the host from it.
+struct TFileCase {
+    const char* name;
+    TShapefileBuilder file;
+    std::vector<std::string> calls;
+    std::vector<std::string> counts;  // the count text at each record, then "Completed"
+};
+
+class ImportFiles : public ImportFixture, public ::testing::WithParamInterface<TFileCase> {};
+
+TEST_P(ImportFiles, SendExactlyWhatTheirRecordsHold) {
+    const TFileCase& c = GetParam();
+    Write(c.file);
+    WriteTable();
+    std::vector<std::string> counts;
+    ui_->OnProcessMessages = [&] {
+        if (counts.empty() || counts.back() != Count()) counts.push_back(Count());
+    };
+    EXPECT_EQ(Import(), std::nullopt);
+    counts.push_back(Count());
+    EXPECT_THAT(Calls(), ElementsAreArray(c.calls));
+    EXPECT_THAT(counts, ElementsAreArray(c.counts));
+    EXPECT_THAT(ui_->MessageBoxes(), IsEmpty());
+}
+
+TBytes Truncated(TBytes content, std::size_t keep) {
+    content.resize(keep);
+    return content;
+}
+TBytes Padded(TBytes content, std::size_t extra) {
+    content.resize(content.size() + extra, 0xEE);
+    return content;
+}
+const TPoints kFive = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, ImportFiles,
+    ::testing::Values(
+        TFileCase{"HeaderOnly", TShapefileBuilder(1), {}, {"Completed"}},
+        TFileCase{"NullShapesBetweenPoints",
+                  TShapefileBuilder(1).Point(1, 1).Null().Null().Point(2, 2),
+                  {"Point 0 1 1", "Point 0 2 2"},
+                  {"1", "2", "3", "4", "Completed"}},
+        TFileCase{"NullShapeBetweenLines",
+                  TShapefileBuilder(3)
+                      .Record(LineContent({0}, {{1, 1}, {2, 2}}))
+                      .Null()
+                      .Record(LineContent({0}, {{3, 3}})),
+                  {"Line 0 [1 1|2 2]", "Line 0 [3 3]"},
+                  {"1", "2", "3", "Completed"}},
+        TFileCase{"ForeignTypesSendNothing",
+                  TShapefileBuilder(3)
+                      .Record(PointContent(9, 9))
+                      .Record(PolygonContent({0}, {{8, 8}}))
+                      .Record(LineContent({0}, {{1, 1}})),
+                  {"Line 0 [1 1]"},
+                  {"1", "2", "3", "Completed"}},
+        TFileCase{"UnknownFileTypeCountsRecordsAndSendsNothing",
+                  TShapefileBuilder(8).Record(TBytes(40, 1)).Record(TBytes(6, 2)),
+                  {},
+                  {"1", "2", "Completed"}},
+        TFileCase{"PaddedContentIsSkipped",
+                  TShapefileBuilder(1).Record(Padded(PointContent(1, 1), 6)).Point(2, 2),
+                  {"Point 0 1 1", "Point 0 2 2"},
+                  {"1", "2", "Completed"}},
+        TFileCase{"ContentTooShortForAPoint",
+                  TShapefileBuilder(1).Record(Truncated(PointContent(7, 7), 12)).Point(2, 2),
+                  {"Point 0 2 2"},
+                  {"1", "2", "Completed"}},
+        TFileCase{"NegativeNumParts",
+                  TShapefileBuilder(3)
+                      .Record(PartsContent(3, {0}, kFive, -1))
+                      .Record(LineContent({0}, {{1, 1}})),
+                  {"Line 0 [1 1]"},
+                  {"1", "2", "Completed"}},
+        TFileCase{"HugeNumPoints",
+                  TShapefileBuilder(3)
+                      .Record(PartsContent(3, {0}, kFive, {}, 0x7FFFFFFF))
+                      .Record(LineContent({0}, {{1, 1}})),
+                  {"Line 0 [1 1]"},
+                  {"1", "2", "Completed"}},
+        TFileCase{"LayoutBeyondTheContentLength",
+                  TShapefileBuilder(3)
+                      .Record(PartsContent(3, {0}, kFive, {}, 6))  // one point more than held
+                      .Record(LineContent({0}, {{1, 1}})),
+                  {"Line 0 [1 1]"},
+                  {"1", "2", "Completed"}},
+        TFileCase{"RecordCutShortEndsTheImport",
+                  TShapefileBuilder(3)
+                      .Record(LineContent({0}, {{1, 1}}))
+                      .Record(Truncated(LineContent({0, 2}, kFive), 80),
+                              std::uint32_t(LineContent({0, 2}, kFive).size() / 2)),
+                  {"Line 0 [1 1]"},
+                  {"1", "2", "Completed"}},
+        TFileCase{"PartialRecordHeaderIsTheEnd",
+                  TShapefileBuilder(1).Point(1, 1).Gap(TBytes(5, 0)),
+                  {"Point 0 1 1"},
+                  {"1", "Completed"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Part start arrays as files hold them, over the five points (0,0) .. (4,4).
+struct TPartsCase {
+    const char* name;
+    std::vector<std::int32_t> starts;
+    std::vector<std::string> calls;
+};
+
+class ImportPartStarts : public ImportFixture, public ::testing::WithParamInterface<TPartsCase> {};
+
+TEST_P(ImportPartStarts, UseOnlyStartsThatIncreaseWithinThePoints) {
+    Write(TShapefileBuilder(3)
+              .Record(LineContent(GetParam().starts, kFive))
+              .Record(LineContent({0}, {{9, 9}})));
+    WriteTable();
+    EXPECT_EQ(Import(), std::nullopt);
+    std::vector<std::string> expected = GetParam().calls;
+    expected.push_back("Line 0 [9 9]");  // the next record is found where this one ends
+    EXPECT_THAT(Calls(), ElementsAreArray(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, ImportPartStarts,
+    ::testing::Values(
+        TPartsCase{"Regular", {0, 3}, {"Line 0 [0 0|1 1|2 2]", "Line 0 [3 3|4 4]"}},
+        TPartsCase{"OnePointPart", {0, 4}, {"Line 0 [0 0|1 1|2 2|3 3]", "Line 0 [4 4]"}},
+        TPartsCase{"NotFromZero", {1, 3}, {"Line 0 [1 1|2 2]", "Line 0 [3 3|4 4]"}},
+        TPartsCase{"Repeated", {0, 0, 3}, {"Line 0 [0 0|1 1|2 2]", "Line 0 [3 3|4 4]"}},
+        TPartsCase{"Decreasing", {0, 3, 2}, {"Line 0 [0 0|1 1|2 2]", "Line 0 [3 3|4 4]"}},
+        TPartsCase{"BeyondThePoints", {0, 7}, {"Line 0 [0 0|1 1|2 2|3 3|4 4]"}},
+        TPartsCase{"Negative", {-1, 2}, {"Line 0 [2 2|3 3|4 4]"}},
+        TPartsCase{"OnlyLateStart", {3, 1}, {"Line 0 [3 3|4 4]"}},
+        TPartsCase{"NoParts", {}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ImportRecords, CoordinatesBeyondFloatRangeSkipAPointAndZeroAVertex) {
+    Write(TShapefileBuilder(1).Point(1e39, 0).Point(1, -1e39).Point(3.4028235e38, 3));
+    WriteTable();
+    EXPECT_EQ(Import(), std::nullopt);
+    EXPECT_THAT(Calls(), ElementsAre("Point 0 3.40282e+38 3"));
+
+    Write(TShapefileBuilder(3).Record(LineContent({0}, {{1e39, 1}, {2, -1e300}, {NAN, 3}})));
+    EXPECT_EQ(Import(), std::nullopt);
+    EXPECT_THAT(Calls(), ElementsAre("Line 0 [0 1|2 0|0 3]"));
+}
+
+TEST_F(ImportRecords, LayerValuesBeyondFloatRangeSkipEveryPoint) {
+    THostDescription d = TestHost();
+    d.Layers[1].PointParam2 = 1e39;
+    TRecordingHost host(d);
+    InitHostServices(host.Services());
+    Write(TShapefileBuilder(1).Point(1, 1));
+    WriteTable();
+    form_.TerrainCombo->SetItemIndex(1);
+    EXPECT_EQ(Import(), std::nullopt);
+    EXPECT_THAT(host.Calls(), ::testing::SizeIs(1));  // only the layer fetch
+    EXPECT_EQ(Count(), "Completed");
+}
+
+TEST_F(ImportRecords, AHostThatRefusesAShapeGetsTheNextOne) {
+    Write(TShapefileBuilder(1).Point(1, 1).Point(2, 2));
+    WriteTable();
+    int refused = 0;
+    host_.OnCall = [&](const THostCall& call) {
+        if (call.Entry != "GetLayerInfo" && refused++ == 0) throw std::runtime_error("host is busy");
+    };
+    EXPECT_EQ(Import(), std::nullopt);
+    EXPECT_THAT(Calls(), ElementsAre("Point 0 1 1", "Point 0 2 2"));
+
+    Write(TShapefileBuilder(3).Record(LineContent({0, 1}, {{1, 1}, {2, 2}})));
+    refused = 0;
+    EXPECT_EQ(Import(), std::nullopt);
+    EXPECT_THAT(Calls(), ElementsAre("Line 0 [1 1]", "Line 0 [2 2]"));
+    EXPECT_EQ(Count(), "Completed");
+}
+
+TEST_F(ImportRecords, ControlsThatCouldDisturbTheImportAreDisabledWhileItRuns) {
+    Write(TShapefileBuilder(1).Point(1, 1));
+    WriteTable();
+    auto states = [&] {
+        return std::vector<bool>{form_.ImportButton->Enabled(), form_.SHPFileButton->Enabled(),
+                                 form_.SelectColCombo->Enabled(),
+                                 form_.SelectValueCombo->Enabled(),
+                                 form_.TerrainCombo->Enabled()};
+    };
+    std::vector<bool> during;
+    ui_->OnProcessMessages = [&] {
+        during = states();
+        form_.SelectColCombo->SelectByUser(1);  // ignored while disabled
+    };
+    form_.SelectColCombo->SetItems({"Select All", "NAME"});
+    form_.SelectColCombo->SetItemIndex(0);
+    EXPECT_EQ(Import(), std::nullopt);
+    EXPECT_THAT(during, ElementsAre(false, false, false, false, true));
+    EXPECT_EQ(form_.SelectColCombo->ItemIndex(), 0);
+    EXPECT_THAT(Calls(), ElementsAre("Point 0 1 1"));
+    EXPECT_THAT(states(), ElementsAre(true, true, true, true, true));
+}
+
+// How an import ends when its files are missing or wrong: the message, the count, and the
+// clean-up (cursor and controls) on every path.
+TEST_F(ImportRecords, FailuresReportTheirMessageAndCleanUp) {
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::optional<std::string> failure;
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {"NoMainFile", [] {}, "ImportSHP (arcview, line 339)", {}},
+        {"ShortHeader",
+         [&] {
+             TBytes b = TShapefileBuilder(1).Shp();
+             b.resize(99);
+             WriteFile(base_ + "shp", b);
+             WriteTable();
+         },
+         "ImportSHP (arcview, line 339)",
+         {}},
+        {"NoTable",
+         [&] { Write(TShapefileBuilder(1).Point(1, 1)); },
+         std::nullopt,
+         {"E0117 Error opening ArcView dbf file"}},
+        // Not a shapefile: refused before the table is looked for (there is none).
+        {"BadFileCode",
+         [&] { Write(TShapefileBuilder(1).FileCode(0x0A270000).Point(1, 1)); },
+         std::nullopt,
+         {"E0115 File is not an ArcView SHP file - Invalid magic number"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dbftest::TempDir dir;
+        base_ = dir.Path("shapes.");
+        c.make();
+        ui_->Reset();
+        EXPECT_EQ(Import(), c.failure);
+        EXPECT_THAT(Calls(), IsEmpty());
+        EXPECT_EQ(Count(), "");
+        EXPECT_THAT(ui_->MessageBoxes(), ElementsAreArray(c.boxes));
+        EXPECT_THAT(ui_->CursorHistory(), ElementsAre(crHourGlass, crDefault));
+        EXPECT_TRUE(form_.ImportButton->Enabled() && form_.SHPFileButton->Enabled() &&
+                    form_.SelectColCombo->Enabled() && form_.SelectValueCombo->Enabled());
+    }
+}
+
+TEST_F(ImportRecords, AGoodFileImportsAfterOneWithABadFileCode) {
+    Write(TShapefileBuilder(1).FileCode(9994 << 8).Point(1, 1));
+    WriteTable();
+    EXPECT_EQ(Import(), std::nullopt);
+    EXPECT_THAT(Calls(), IsEmpty());
+    Write(TShapefileBuilder(1).Point(1, 1));
+    EXPECT_EQ(Import(), std::nullopt);
+    EXPECT_THAT(Calls(), ElementsAre("Point 0 1 1"));
+    EXPECT_EQ(Count(), "Completed");
+}
+
+}  // namespace

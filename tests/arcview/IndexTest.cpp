@@ -1,0 +1,86 @@
+// Records found through the .shx: files edited in place, indexes in another order, and
+// indexes that cannot serve.
+#include <gmock/gmock.h>
+
+#include "ImportFixture.h"
+
+using namespace shptest;
+using ::testing::ElementsAre;
+
+namespace {
+
+class ImportIndex : public ImportFixture {
+protected:
+    // Three points with a gap of unused bytes after the first, as an edit in place leaves it.
+    // Read front to back, the gap's first bytes look like a record longer than the file.
+    TShapefileBuilder EditedInPlace() const {
+        return TShapefileBuilder(1).Point(1, 1).Gap(TBytes(28, 0xFF)).Point(2, 2).Point(3, 3);
+    }
+};
+
+TEST_F(ImportIndex, AFileWithAGapImportsWholeWithItsIndexAndCutShortWithout) {
+    TShapefileBuilder file = EditedInPlace();
+    Write(file, true);
+    WriteTable();
+    EXPECT_EQ(Import(), std::nullopt);
+    EXPECT_THAT(Calls(), ElementsAre("Point 0 1 1", "Point 0 2 2", "Point 0 3 3"));
+    EXPECT_EQ(Count(), "Completed");
+
+    std::remove((base_ + "shx").c_str());
+    EXPECT_EQ(Import(), std::nullopt);
+    EXPECT_THAT(Calls(), ElementsAre("Point 0 1 1"));
+    EXPECT_EQ(Count(), "Completed");
+}
+
+TEST_F(ImportIndex, RecordsComeInIndexOrderEachComparedWithTheRowOfItsNumber) {
+    TShapefileBuilder file = TShapefileBuilder(1).Point(1, 0).Point(2, 0).Point(3, 0);
+    auto e = file.Entries();
+    Write(file);
+    WriteFile(base_ + "shx", file.Shx({e[2], e[0], e[1]}));
+    WriteTable(dbftest::DbfBuilder().Add({"NAME", 'C', 4}).Row({"a"}).Row({"b"}).Row({"a"}));
+    EXPECT_EQ(Import(), std::nullopt);
+    EXPECT_THAT(Calls(), ElementsAre("Point 0 3 0", "Point 0 1 0", "Point 0 2 0"));
+    Select("NAME", "a");
+    EXPECT_EQ(Import(), std::nullopt);
+    EXPECT_THAT(Calls(), ElementsAre("Point 0 3 0", "Point 0 2 0"));
+}
+
+TEST_F(ImportIndex, AnIndexThatCannotServeFallsBackToTheFileOrder) {
+    TShapefileBuilder file = TShapefileBuilder(1).Point(1, 0).Point(2, 0);
+    auto e = file.Entries();
+    TBytes reversed = file.Shx({e[1], e[0]});
+    TBytes badCode = reversed;
+    badCode[3] = 0x0B;
+    TBytes partialEntry = reversed;
+    partialEntry.resize(partialEntry.size() + 4);
+    TBytes shortHeader(reversed.begin(), reversed.begin() + 60);
+    Write(file);
+    WriteTable();
+    for (const TBytes& index : {badCode, partialEntry, shortHeader}) {
+        WriteFile(base_ + "shx", index);
+        EXPECT_EQ(Import(), std::nullopt);
+        EXPECT_THAT(Calls(), ElementsAre("Point 0 1 0", "Point 0 2 0"));
+    }
+}
+
+TEST_F(ImportIndex, AnEntryThatDisagreesWithTheFileSendsNothingForItsRecord) {
+    TShapefileBuilder file = TShapefileBuilder(1).Point(1, 0).Point(2, 0).Point(3, 0);
+    auto e = file.Entries();
+    const std::uint32_t fileWords = std::uint32_t(file.Shp().size() / 2);
+    Write(file);
+    WriteTable(dbftest::DbfBuilder().Add({"NAME", 'C', 4}).Row({"a"}).Row({"b"}).Row({"c"})
+                   .Row({"d"}).Row({"e"}));
+    WriteFile(base_ + "shx", file.Shx({e[0],
+                                       {e[1].first, e[1].second + 2},  // other length
+                                       {fileWords, e[2].second},       // past the end
+                                       {10, e[2].second},              // inside the header
+                                       e[2]}));
+    std::vector<std::string> counts;
+    ui_->OnProcessMessages = [&] { counts.push_back(Count()); };
+    Select("NAME", "e");
+    EXPECT_EQ(Import(), std::nullopt);
+    EXPECT_THAT(Calls(), ElementsAre("Point 0 3 0"));  // the fifth entry, fifth row
+    EXPECT_THAT(counts, ElementsAre("1", "2", "3", "4", "5"));
+}
+
+}  // namespace
