@@ -12,7 +12,8 @@ void DecodeDate(TDateTime date, int& year, int& month, int& day);
 
 // Parses a date in the order that FormatSettings().ShortDateFormat gives (d, m, y letters in
 // any case), with FormatSettings().DateSeparator between the parts. Raises EConvertError
-// "'%s' is not a valid date" with the text when it is not a valid date.
+// "'%s' is not a valid date" with the text when it is not a valid date. Blanks may stand
+// before a part and at the end; a year of one or two digits lies in the current century.
 TDateTime StrToDate(const std::string& text);
 bool TryStrToDate(const std::string& text, TDateTime& date);
 

@@ -113,10 +113,11 @@ Handle OpenFile(const std::string& name, TFileMode mode, std::string& reason) {
     }
     // Locks of separate open() calls exclude each other even within one process, which gives
     // the same rules as the Windows share modes: readers share, a writer is alone.
-    if (::flock(fd, (mode == TFileMode::OpenRead ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
-        reason = errno == EWOULDBLOCK
-                     ? "The process cannot access the file because it is being used by another process."
-                     : std::strerror(errno);
+    // A file system that keeps no locks (ENOLCK, ENOTSUP) leaves the file usable, only
+    // unguarded; only a lock that someone else holds refuses the open.
+    if (::flock(fd, (mode == TFileMode::OpenRead ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0 &&
+        errno == EWOULDBLOCK) {
+        reason = "The process cannot access the file because it is being used by another process.";
         ::close(fd);
         return kNoHandle;
     }
@@ -233,7 +234,10 @@ void TFileStream::ReadBuffer(void* buffer, std::size_t count) {
 void TFileStream::WriteBuffer(const void* buffer, std::size_t count) {
     if (count == 0) return;
     Impl& s = *impl_;
-    if (!WriteAt(s.handle, s.position, buffer, count)) throw EWriteError("Stream write error");
+    if (!WriteAt(s.handle, s.position, buffer, count)) {
+        s.bufferLength = 0;  // part of the write may have reached the file: read it afresh
+        throw EWriteError("Stream write error");
+    }
     // Bring the part of the buffer that the write covered up to date.
     const std::int64_t writeEnd = s.position + static_cast<std::int64_t>(count);
     const std::int64_t bufferEnd = s.bufferStart + static_cast<std::int64_t>(s.bufferLength);
