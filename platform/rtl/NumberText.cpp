@@ -91,7 +91,6 @@ std::string FormatGeneral(long double value, int precision) {
 std::string FormatFixed(long double value, int decimals) {
     if (!std::isfinite(value)) return NonFinite(value);
     if (decimals < 0) decimals = 0;
-    if (decimals > 18) decimals = 18;
 
     const long double magnitude = std::fabs(value);
     char stack[128];

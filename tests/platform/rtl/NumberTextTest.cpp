@@ -94,6 +94,7 @@ TEST(FormatFixed, ExactDecimalsRoundedHalfAwayFromZero) {
         {1E15L, 2, "1000000000000000.00"},
         {1E20L, 0, "100000000000000000000"},
         {1.0L / 3, 18, "0.333333333333333333"},
+        {0.5L, 20, "0.50000000000000000000"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(rtl::FormatFixed(c.value, c.decimals), c.text)
