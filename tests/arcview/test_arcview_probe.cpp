@@ -1,0 +1,133 @@
+// The header probe as the "..." button runs it: its messages in order, what it leaves in the
+// dialog, and the Import button enabled whenever it returns.
+#include "test_arcview_dialog_fixture.h"
+
+namespace dialogtest {
+namespace {
+
+const std::string kE0115 = "E0115 File is not an ArcView SHP file - Invalid magic number";
+const std::string kE0116 = "E0116 ArcView SHP file does not contain points or polygons";
+const std::string kE0117 = "E0117 Error opening ArcView dbf file";
+const std::string kVersion = "ArcView SHP file not version 1000";
+const std::string kProbeFailed = "ParseSHPFile (arcview, line 413)";
+const std::vector<std::string> kFreshColumns{"Select All"};
+
+struct TProbeCase {
+    const char* Name;
+    std::vector<std::pair<std::size_t, std::vector<std::uint8_t>>> Patches;  // header fields
+    bool WithTable;
+    std::vector<std::string> Messages;
+    std::string ShapeType;  // "" when the dialog stays as it was
+    std::vector<std::string> Columns;
+    int ColumnIndex;
+};
+
+class ProbeMessages : public DialogFixture, public ::testing::WithParamInterface<TProbeCase> {};
+
+TEST_P(ProbeMessages, ShowsItsMessagesInOrderAndLeavesTheDialogAsTheyAllow) {
+    const TProbeCase& c = GetParam();
+    auto shp = sample::ShpBytes(Roads());
+    for (const auto& [at, bytes] : c.Patches) Patch(shp, at, bytes);
+    const auto table = Table({{"NAME", 'C', 8}, {"LANES", 'N', 2}}, {{"a", "1"}, {"b", "2"}});
+    // The value list belongs to the column choice: no probe touches it.
+    form_.SelectValueCombo->SetItems({"kept"});
+
+    Choose(Write("probe", shp, c.WithTable ? &table : nullptr));
+
+    EXPECT_EQ(Boxes(), c.Messages);
+    EXPECT_EQ(form_.ShapeTypeEdit->Text(), c.ShapeType);
+    if (c.ShapeType.empty())
+        EXPECT_EQ(Bounds(), std::vector<std::string>(4, "0.00000"));
+    else
+        EXPECT_EQ(Bounds(), (std::vector<std::string>{"-12.50000", "2.00000", "40.00000", "80.25000"}));
+    EXPECT_EQ(form_.SelectColCombo->Items(), c.Columns);
+    EXPECT_EQ(form_.SelectColCombo->ItemIndex(), c.ColumnIndex);
+    EXPECT_EQ(form_.SelectValueCombo->Items(), std::vector<std::string>{"kept"});
+    EXPECT_TRUE(form_.ImportButton->Enabled());
+}
+
+const std::vector<std::string> kColumns{"Select All", "NAME", "LANES"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProbeMessages,
+    ::testing::Values(
+        TProbeCase{"GoodFile", {}, true, {}, "Arc", kColumns, 0},
+        TProbeCase{"FileCodeInWrongByteOrder", {{0, {0x0A, 0x27, 0, 0}}}, true, {kE0115}, "", kFreshColumns, -1},
+        TProbeCase{"OldVersionStillProbed", {{28, LE32(999)}}, true, {kVersion}, "Arc", kColumns, 0},
+        TProbeCase{"OldVersionAndMultiPoint", {{28, LE32(999)}, {32, LE32(8)}}, true, {kVersion, kE0116}, "",
+                   kFreshColumns, -1},
+        TProbeCase{"MultiPoint", {{32, LE32(8)}}, true, {kE0116}, "", kFreshColumns, -1},
+        TProbeCase{"PointZ", {{32, LE32(11)}}, true, {kE0116}, "", kFreshColumns, -1},
+        TProbeCase{"PolyLineZ", {{32, LE32(13)}}, true, {kE0116}, "", kFreshColumns, -1},
+        TProbeCase{"PolygonZ", {{32, LE32(15)}}, true, {kE0116}, "", kFreshColumns, -1},
+        TProbeCase{"PointType", {{32, LE32(1)}}, true, {}, "Point", kColumns, 0},
+        TProbeCase{"PolygonType", {{32, LE32(5)}}, true, {}, "Polygon", kColumns, 0},
+        TProbeCase{"NoTable", {}, false, {kE0117}, "Arc", {}, -1}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(DialogFixture, ProbeOfATableWithoutColumnsListsOnlySelectAll) {
+    Choose(WriteRoads(Table({}, {})));
+    EXPECT_EQ(Boxes(), std::vector<std::string>{});
+    EXPECT_EQ(form_.SelectColCombo->Items(), kFreshColumns);
+    EXPECT_EQ(form_.SelectColCombo->ItemIndex(), 0);
+}
+
+TEST_F(DialogFixture, ProbeOfAShortFileFailsWithoutACodeAndLeavesImportDisabled) {
+    auto shp = sample::ShpBytes(Roads());
+    shp.resize(99);
+    Choose(Write("short", shp, nullptr));
+    EXPECT_EQ(Boxes(), std::vector<std::string>{kProbeFailed});
+    EXPECT_FALSE(form_.ImportButton->Enabled());
+    EXPECT_EQ(form_.SHPSourceEdit->Text(), dir_.Path("short.shp"));
+}
+
+TEST_F(DialogFixture, ProbeOfAMissingFileFailsAsAnAssertion) {
+    Choose(dir_.Path("absent.shp"));
+    EXPECT_EQ(Boxes(), std::vector<std::string>{kProbeFailed});
+}
+
+TEST_F(DialogFixture, BoundsBeyondTheFieldsRangeShowAtItsEnds) {
+    sample::TShapeFile wide{sample::TShapeKind::Point,
+                            {sample::TShape{{{{-1e12, 5}}}}, sample::TShape{{{{1e12, 6}}}}}};
+    Choose(Write("wide", sample::ShpBytes(wide), nullptr));
+    EXPECT_EQ(Bounds(), (std::vector<std::string>{"-99999999.99999", "5.00000", "99999999.99999", "6.00000"}));
+}
+
+TEST_F(DialogFixture, SecondProbeResetsTheColumnChoiceButNotTheValues) {
+    const std::string first = WriteRoads(Table({{"KIND", 'C', 8}}, {{"x"}, {"y"}}));
+    Choose(first);
+    PickColumn("KIND");
+    ASSERT_EQ(form_.SelectValueCombo->Items(), (std::vector<std::string>{"x", "y"}));
+
+    const auto depths = Table({{"DEPTH", 'N', 4}}, {{"1"}, {"2"}});
+    Choose(Write("lakes", sample::ShpBytes(Roads()), &depths));
+    EXPECT_EQ(form_.SelectColCombo->Items(), (std::vector<std::string>{"Select All", "DEPTH"}));
+    EXPECT_EQ(form_.SelectColCombo->ItemIndex(), 0);
+    EXPECT_EQ(form_.SelectValueCombo->Items(), (std::vector<std::string>{"x", "y"}));
+}
+
+TEST_F(DialogFixture, CancellingTheOpenDialogChangesNothing) {
+    Choose(WriteRoads(Table({{"KIND", 'C', 8}}, {{"x"}})));
+    PickColumn("KIND");
+    const std::string path = form_.SHPSourceEdit->Text();
+    const auto columns = form_.SelectColCombo->Items();
+    ui_->ClearMessageBoxes();
+
+    Choose(std::nullopt);
+
+    EXPECT_EQ(form_.SHPSourceEdit->Text(), path);
+    EXPECT_EQ(form_.ShapeTypeEdit->Text(), "Arc");
+    EXPECT_EQ(form_.SelectColCombo->Items(), columns);
+    EXPECT_EQ(form_.SelectColCombo->ItemIndex(), 1);
+    EXPECT_EQ(form_.SelectValueCombo->Items(), std::vector<std::string>{"x"});
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(DialogFixture, CancellingBeforeAnyChoiceLeavesImportDisabled) {
+    Choose(std::nullopt);
+    EXPECT_FALSE(form_.ImportButton->Enabled());
+    EXPECT_EQ(form_.SHPSourceEdit->Text(), "");
+}
+
+}  // namespace
+}  // namespace dialogtest
