@@ -6,9 +6,9 @@
 
 namespace {
 
-// Context words name live hosts. A pointer does not fit 32 bits on the native build, so a
-// host registers itself under a small number instead; a stale context finds no host and the
-// entry returns without effect.
+// Context words name hosts. A pointer does not fit 32 bits on the native build, so each host
+// registers under a number of its own, never given again: a stale context finds no host and
+// the entry returns without effect.
 constexpr std::uint32_t kFirstContext = 0x484F0001;  // arbitrary, recognisable in a dump
 std::vector<TRecordingHost*>& Registry() {
     static std::vector<TRecordingHost*> hosts;
@@ -130,10 +130,8 @@ void FillUnused(THostServices& services, std::integer_sequence<int, N...>) {
 TRecordingHost::TRecordingHost(THostDescription description)
     : description_(std::move(description)) {
     auto& hosts = Registry();
-    auto slot = std::find(hosts.begin(), hosts.end(), nullptr);
-    if (slot == hosts.end()) slot = hosts.insert(hosts.end(), nullptr);
-    *slot = this;
-    std::uint32_t context = kFirstContext + std::uint32_t(slot - hosts.begin());
+    std::uint32_t context = kFirstContext + std::uint32_t(hosts.size());
+    hosts.push_back(this);
 
     FillUnused(services_, std::make_integer_sequence<int, kHostEntryCount>{});
     services_.Entries[kGetLandscapeInfo].Code = Code(&GetLandscapeInfoEntry);
