@@ -15,7 +15,8 @@ namespace rtl {
 // The Windows calls take a DWORD length; longer texts go through in pieces.
 void CharToOemBuff(const char* source, char* destination, std::size_t length) {
     for (std::size_t done = 0; done < length;) {
-        const DWORD n = static_cast<DWORD>(length - done > 0x40000000u ? 0x40000000u : length - done);
+        const DWORD n =
+            static_cast<DWORD>(length - done > 0x40000000u ? 0x40000000u : length - done);
         ::CharToOemBuffA(source + done, destination + done, n);
         done += n;
     }
@@ -23,7 +24,8 @@ void CharToOemBuff(const char* source, char* destination, std::size_t length) {
 
 void OemToCharBuff(const char* source, char* destination, std::size_t length) {
     for (std::size_t done = 0; done < length;) {
-        const DWORD n = static_cast<DWORD>(length - done > 0x40000000u ? 0x40000000u : length - done);
+        const DWORD n =
+            static_cast<DWORD>(length - done > 0x40000000u ? 0x40000000u : length - done);
         ::OemToCharBuffA(source + done, destination + done, n);
         done += n;
     }
@@ -37,7 +39,8 @@ extern const unsigned char kOemToAnsi[256];
 }  // namespace detail
 
 namespace {
-void Translate(const unsigned char (&table)[256], const char* source, char* destination, std::size_t length) {
+void Translate(const unsigned char (&table)[256], const char* source, char* destination,
+               std::size_t length) {
     for (std::size_t i = 0; i < length; ++i)
         destination[i] = static_cast<char>(table[static_cast<unsigned char>(source[i])]);
 }

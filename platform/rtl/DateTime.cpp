@@ -88,7 +88,8 @@ bool TryEncodeDate(int year, int month, int day, TDateTime& date) {
 
 TDateTime EncodeDate(int year, int month, int day) {
     TDateTime date;
-    if (!TryEncodeDate(year, month, day, date)) throw EConvertError("Invalid argument to date encode");
+    if (!TryEncodeDate(year, month, day, date))
+        throw EConvertError("Invalid argument to date encode");
     return date;
 }
 
@@ -98,7 +99,7 @@ void DecodeDate(TDateTime date, int& year, int& month, int& day) {
     if (!std::isfinite(date)) return;
     const double whole = std::trunc(date) + kDayOfZero;
     if (whole < 1 || whole > DayNumber(9999, 12, 31)) return;  // no year 1 to 9999: all zero
-    long n = static_cast<long>(whole) - 1;  // days since 1 January 0001
+    long n = static_cast<long>(whole) - 1;                     // days since 1 January 0001
     const long cycles400 = n / 146097;
     n %= 146097;
     long cycles100 = n / 36524;
@@ -134,9 +135,24 @@ bool TryStrToDate(const std::string& text, TDateTime& date) {
 
     int year, month, day, yearDigits;
     switch (DateOrder(FormatSettings().ShortDateFormat)) {
-        case Order::MDY: month = parts[0]; day = parts[1]; year = parts[2]; yearDigits = digits[2]; break;
-        case Order::YMD: year = parts[0]; month = parts[1]; day = parts[2]; yearDigits = digits[0]; break;
-        default: day = parts[0]; month = parts[1]; year = parts[2]; yearDigits = digits[2]; break;
+        case Order::MDY:
+            month = parts[0];
+            day = parts[1];
+            year = parts[2];
+            yearDigits = digits[2];
+            break;
+        case Order::YMD:
+            year = parts[0];
+            month = parts[1];
+            day = parts[2];
+            yearDigits = digits[0];
+            break;
+        default:
+            day = parts[0];
+            month = parts[1];
+            year = parts[2];
+            yearDigits = digits[2];
+            break;
     }
     // A year of one or two digits is taken to be in the current century; "0099" is the year 99.
     if (yearDigits <= 2) year += CurrentCentury();

@@ -9,12 +9,13 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 #endif
 
 namespace {
@@ -33,7 +34,8 @@ std::string LastErrorText() {
         nullptr, GetLastError(), 0, reinterpret_cast<char*>(&text), 0, nullptr);
     std::string message = length ? std::string(text, length) : "Unknown error";
     if (text) LocalFree(text);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
+    while (!message.empty() &&
+           (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
         message.pop_back();
     return message;
 }
@@ -46,7 +48,8 @@ Handle OpenFile(const std::string& name, TFileMode mode, std::string& reason) {
     } else if (mode == TFileMode::Create) {
         disposition = CREATE_ALWAYS;
     }
-    Handle h = CreateFileA(name.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    Handle h = CreateFileA(name.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
     if (h == kNoHandle) reason = LastErrorText();
     return h;
 }
@@ -66,7 +69,8 @@ long long ReadAt(Handle h, std::int64_t offset, void* buffer, std::size_t count)
     while (total < count) {
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count - total, 1u << 30));
         DWORD got = 0;
-        if (!ReadFile(h, static_cast<char*>(buffer) + total, chunk, &got, nullptr)) return total ? static_cast<long long>(total) : -1;
+        if (!ReadFile(h, static_cast<char*>(buffer) + total, chunk, &got, nullptr))
+            return total ? static_cast<long long>(total) : -1;
         if (got == 0) break;
         total += got;
     }
@@ -79,7 +83,8 @@ bool WriteAt(Handle h, std::int64_t offset, const void* buffer, std::size_t coun
     while (total < count) {
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count - total, 1u << 30));
         DWORD put = 0;
-        if (!WriteFile(h, static_cast<const char*>(buffer) + total, chunk, &put, nullptr) || put == 0)
+        if (!WriteFile(h, static_cast<const char*>(buffer) + total, chunk, &put, nullptr) ||
+            put == 0)
             return false;
         total += put;
     }
@@ -196,7 +201,8 @@ TFileStream::TFileStream(const std::string& fileName, TFileMode mode)
     : impl_(std::make_unique<Impl>()), fileName_(fileName) {
     std::string reason;
     impl_->handle = OpenFile(fileName, mode, reason);
-    if (impl_->handle == kNoHandle) throw EFOpenError("Cannot open file \"" + fileName + "\". " + reason);
+    if (impl_->handle == kNoHandle)
+        throw EFOpenError("Cannot open file \"" + fileName + "\". " + reason);
 }
 
 TFileStream::~TFileStream() = default;
@@ -208,7 +214,8 @@ std::size_t TFileStream::Read(void* buffer, std::size_t count) {
     while (done < count) {
         const std::int64_t offset = s.position - s.bufferStart;
         if (offset >= 0 && offset < static_cast<std::int64_t>(s.bufferLength)) {
-            const std::size_t n = std::min(count - done, s.bufferLength - static_cast<std::size_t>(offset));
+            const std::size_t n =
+                std::min(count - done, s.bufferLength - static_cast<std::size_t>(offset));
             std::memcpy(out + done, s.buffer.data() + offset, n);
             done += n;
             s.position += static_cast<std::int64_t>(n);
@@ -302,7 +309,8 @@ bool EqualIgnoringCase(const char* a, const char* b) {
 std::string ResolveFileNameCase(const std::string& path) {
     if (FileExists(path)) return path;
     const auto slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+    const std::string folder =
+        slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     if (name.empty()) return path;
     DIR* dir = ::opendir(folder.c_str());
@@ -312,7 +320,8 @@ std::string ResolveFileNameCase(const std::string& path) {
     std::string best;
     while (const dirent* entry = ::readdir(dir)) {
         if (!EqualIgnoringCase(entry->d_name, name.c_str())) continue;
-        const std::string candidate = slash == std::string::npos ? entry->d_name : path.substr(0, slash + 1) + entry->d_name;
+        const std::string candidate =
+            slash == std::string::npos ? entry->d_name : path.substr(0, slash + 1) + entry->d_name;
         if (FileExists(candidate) && (best.empty() || candidate < best)) best = candidate;
     }
     ::closedir(dir);

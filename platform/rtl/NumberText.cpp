@@ -99,8 +99,8 @@ std::string FormatFixed(long double value, int decimals) {
     // binary value lies exactly halfway at `decimals` places precisely when it times
     // 2^(decimals+1) is an odd integer; its decimal expansion then ends one place further.
     const long double scaled = std::ldexp(magnitude, decimals + 1);
-    const bool tie = magnitude < 0x1p64L && std::floor(scaled) == scaled &&
-                     std::fmod(scaled, 2.0L) == 1.0L;
+    const bool tie =
+        magnitude < 0x1p64L && std::floor(scaled) == scaled && std::fmod(scaled, 2.0L) == 1.0L;
     const int printed = tie ? decimals + 1 : decimals;
     int length = std::snprintf(stack, sizeof stack, "%.*Lf", printed, magnitude);
     if (length < 0) return "0";
@@ -122,9 +122,9 @@ std::string FormatFixed(long double value, int decimals) {
         if (c < '0' || c > '9') c = FormatSettings().DecimalSeparator;
     // A negative value that rounds to zero is written without its sign: "-0.00" would say
     // that a zero is below zero.
-    const bool allZero = text.find_first_not_of(std::string("0") +
-                                                FormatSettings().DecimalSeparator) ==
-                         std::string::npos;
+    const bool allZero =
+        text.find_first_not_of(std::string("0") + FormatSettings().DecimalSeparator) ==
+        std::string::npos;
     if (value < 0 && !allZero) text.insert(text.begin(), '-');
     return text;
 }
@@ -133,8 +133,8 @@ std::string FormatFloatPattern(const std::string& pattern, long double value) {
     int decimals = 0;
     const auto point = pattern.find('.');
     if (point != std::string::npos)
-        for (std::size_t i = point + 1; i < pattern.size() && (pattern[i] == '0' || pattern[i] == '#');
-             ++i)
+        for (std::size_t i = point + 1;
+             i < pattern.size() && (pattern[i] == '0' || pattern[i] == '#'); ++i)
             ++decimals;
     return FormatFixed(value, decimals);
 }

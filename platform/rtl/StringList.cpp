@@ -7,9 +7,10 @@
 #endif
 
 std::size_t TStringList::Add(const std::string& text) {
-    const auto place = std::lower_bound(
-        items_.begin(), items_.end(), text,
-        [](const std::string& held, const std::string& t) { return rtl::AnsiCompareText(held, t) < 0; });
+    const auto place = std::lower_bound(items_.begin(), items_.end(), text,
+                                        [](const std::string& held, const std::string& t) {
+                                            return rtl::AnsiCompareText(held, t) < 0;
+                                        });
     if (place != items_.end() && rtl::AnsiCompareText(*place, text) == 0)
         return static_cast<std::size_t>(place - items_.begin());
     const auto index = place - items_.begin();
@@ -22,8 +23,8 @@ namespace rtl {
 #ifdef _WIN32
 
 int AnsiCompareText(const std::string& a, const std::string& b) {
-    return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()),
-                          b.data(), static_cast<int>(b.size())) -
+    return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(),
+                          static_cast<int>(a.size()), b.data(), static_cast<int>(b.size())) -
            CSTR_EQUAL;
 }
 

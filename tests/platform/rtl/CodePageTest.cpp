@@ -1,8 +1,8 @@
-#include "platform/rtl/CodePage.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "platform/rtl/CodePage.h"
 
 #ifdef _WIN32
 #include <windows.h>  // also checks that our names survive its macros of the same names
@@ -33,11 +33,20 @@ TEST_F(CodePage, KnownPairs) {
         unsigned char ansi, oem;
         const char* name;
     } pairs[] = {
-        {0xE9, 0x82, "e acute"},  {0xC9, 0x90, "E acute"},  {0xC4, 0x8E, "A diaeresis"},
-        {0xE4, 0x84, "a diaeresis"}, {0xFC, 0x81, "u diaeresis"}, {0xDF, 0xE1, "sharp s"},
-        {0xA3, 0x9C, "pound"},    {0xF1, 0xA4, "n tilde"},  {0xB0, 0xF8, "degree"},
-        {0xD7, 0x9E, "times"},    {0xA0, 0xFF, "no-break space"}, {'A', 'A', "A"},
-        {' ', ' ', "blank"},      {0, 0, "NUL"},
+        {0xE9, 0x82, "e acute"},
+        {0xC9, 0x90, "E acute"},
+        {0xC4, 0x8E, "A diaeresis"},
+        {0xE4, 0x84, "a diaeresis"},
+        {0xFC, 0x81, "u diaeresis"},
+        {0xDF, 0xE1, "sharp s"},
+        {0xA3, 0x9C, "pound"},
+        {0xF1, 0xA4, "n tilde"},
+        {0xB0, 0xF8, "degree"},
+        {0xD7, 0x9E, "times"},
+        {0xA0, 0xFF, "no-break space"},
+        {'A', 'A', "A"},
+        {' ', ' ', "blank"},
+        {0, 0, "NUL"},
     };
     for (const auto& p : pairs) {
         EXPECT_EQ(ToOem(p.ansi), p.oem) << p.name;
@@ -69,12 +78,12 @@ TEST_F(CodePage, StandInsForCharactersTheOtherSideLacks) {
         unsigned char from, to;
         bool toOem;
     } cases[] = {
-        {0x80, '?', true},  // the euro sign: no counterpart
-        {0x8A, 'S', true},  // S caron loses its accent
-        {0x93, '"', true},  // curly quotes become straight ones
-        {0x96, '-', true},  // en dash
-        {0xC4, '-', false},  // box-drawing line
-        {0xDA, '+', false},  // box-drawing corner
+        {0x80, '?', true},    // the euro sign: no counterpart
+        {0x8A, 'S', true},    // S caron loses its accent
+        {0x93, '"', true},    // curly quotes become straight ones
+        {0x96, '-', true},    // en dash
+        {0xC4, '-', false},   // box-drawing line
+        {0xDA, '+', false},   // box-drawing corner
         {0xB3, 0xA6, false},  // vertical line: broken bar
     };
     for (const auto& c : cases)

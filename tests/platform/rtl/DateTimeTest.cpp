@@ -1,9 +1,8 @@
-#include "platform/rtl/DateTime.h"
-
 #include <gtest/gtest.h>
 
 #include <ctime>
 
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatSettings.h"
 
@@ -18,9 +17,9 @@ TEST(EncodeDate, DaysFromTheZeroDate) {
         Ymd date;
         double value;
     } cases[] = {
-        {{1899, 12, 30}, 0},       {{1899, 12, 31}, 1},      {{1900, 1, 1}, 2},
-        {{1899, 12, 29}, -1},      {{2000, 1, 1}, 36526},    {{1970, 1, 1}, 25569},
-        {{1, 1, 1}, -693593},      {{9999, 12, 31}, 2958465}, {{2000, 2, 29}, 36585},
+        {{1899, 12, 30}, 0},      {{1899, 12, 31}, 1},       {{1900, 1, 1}, 2},
+        {{1899, 12, 29}, -1},     {{2000, 1, 1}, 36526},     {{1970, 1, 1}, 25569},
+        {{1, 1, 1}, -693593},     {{9999, 12, 31}, 2958465}, {{2000, 2, 29}, 36585},
         {{1600, 2, 29}, -109512},
     };
     for (const auto& c : cases) {
@@ -32,11 +31,13 @@ TEST(EncodeDate, DaysFromTheZeroDate) {
 }
 
 TEST(EncodeDate, RejectsImpossibleDates) {
-    const Ymd invalid[] = {{1900, 2, 29}, {2001, 2, 29}, {2000, 13, 1}, {2000, 0, 1}, {2000, 1, 0},
-                           {2000, 4, 31}, {0, 1, 1},     {10000, 1, 1}, {-5, 1, 1},   {2000, 1, 32}};
+    const Ymd invalid[] = {{1900, 2, 29}, {2001, 2, 29}, {2000, 13, 1}, {2000, 0, 1},
+                           {2000, 1, 0},  {2000, 4, 31}, {0, 1, 1},     {10000, 1, 1},
+                           {-5, 1, 1},    {2000, 1, 32}};
     for (const auto& d : invalid) {
         TDateTime value = 123;
-        EXPECT_FALSE(rtl::TryEncodeDate(d.year, d.month, d.day, value)) << d.year << '-' << d.month << '-' << d.day;
+        EXPECT_FALSE(rtl::TryEncodeDate(d.year, d.month, d.day, value))
+            << d.year << '-' << d.month << '-' << d.day;
         EXPECT_EQ(value, 123);
         EXPECT_THROW(rtl::EncodeDate(d.year, d.month, d.day), EConvertError);
     }
@@ -179,7 +180,8 @@ TEST(DateToStr, ReadsBackUnderEachLocale) {
         FormatSettings().ShortDateFormat = l.format;
         FormatSettings().DateSeparator = l.separator;
         for (TDateTime date : {-693593.0, 0.0, 36526.0, 2958465.0, 45000.0}) {
-            EXPECT_EQ(rtl::StrToDate(rtl::DateToStr(date)), date) << l.format << ' ' << rtl::DateToStr(date);
+            EXPECT_EQ(rtl::StrToDate(rtl::DateToStr(date)), date)
+                << l.format << ' ' << rtl::DateToStr(date);
         }
     }
 }

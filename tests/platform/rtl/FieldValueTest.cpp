@@ -1,8 +1,7 @@
-#include "platform/rtl/FieldValue.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FieldValue.h"
 #include "platform/rtl/FormatSettings.h"
 
 namespace {

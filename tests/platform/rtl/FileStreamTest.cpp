@@ -1,5 +1,3 @@
-#include "platform/rtl/FileStream.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FileStream.h"
 
 namespace fs = std::filesystem;
 
@@ -46,7 +45,8 @@ protected:
     // from the wrong place cannot look right.
     static std::string Pattern(std::size_t size) {
         std::string bytes(size, '\0');
-        for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 251) % 251);
+        for (std::size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<char>((i * 7 + i / 251) % 251);
         return bytes;
     }
 
@@ -108,9 +108,12 @@ TEST_F(FileStreamTest, SeeksFromEachOrigin) {
         TSeekOrigin origin;
         std::int64_t expected;
     } steps[] = {
-        {100, TSeekOrigin::Beginning, 100}, {50, TSeekOrigin::Current, 154},  // after a 4-byte read
-        {-8, TSeekOrigin::Current, 150},    {-4, TSeekOrigin::End, 200 * 1024 - 4},
-        {70000, TSeekOrigin::Beginning, 70000}, {3, TSeekOrigin::Beginning, 3},
+        {100, TSeekOrigin::Beginning, 100},
+        {50, TSeekOrigin::Current, 154},  // after a 4-byte read
+        {-8, TSeekOrigin::Current, 150},
+        {-4, TSeekOrigin::End, 200 * 1024 - 4},
+        {70000, TSeekOrigin::Beginning, 70000},
+        {3, TSeekOrigin::Beginning, 3},
         {0, TSeekOrigin::Current, 7},
     };
     for (const auto& s : steps) {
@@ -118,7 +121,8 @@ TEST_F(FileStreamTest, SeeksFromEachOrigin) {
         EXPECT_EQ(in.Position(), s.expected);
         char got[4];
         in.ReadBuffer(got, 4);
-        EXPECT_EQ(std::string(got, 4), bytes.substr(static_cast<std::size_t>(s.expected), 4)) << s.expected;
+        EXPECT_EQ(std::string(got, 4), bytes.substr(static_cast<std::size_t>(s.expected), 4))
+            << s.expected;
     }
     EXPECT_THROW(in.Seek(-1, TSeekOrigin::Beginning), EStreamError);
     // Past the end is a position like any other; reading there gives nothing.
@@ -200,7 +204,8 @@ TEST_F(FileStreamTest, OpenModesExcludeEachOther) {
             TFileStream second(path, c.second);
         } catch (const EFOpenError& e) {
             opened = false;
-            EXPECT_EQ(std::string(e.what()).rfind("Cannot open file \"" + path + "\". ", 0), 0u) << e.what();
+            EXPECT_EQ(std::string(e.what()).rfind("Cannot open file \"" + path + "\". ", 0), 0u)
+                << e.what();
         }
         EXPECT_EQ(opened, c.secondOpens) << "case " << i;
         // A refused Create must not have truncated the file that is in use.

@@ -1,5 +1,3 @@
-#include "platform/rtl/NumberText.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +5,7 @@
 #include <limits>
 
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/NumberText.h"
 
 namespace {
 
@@ -166,7 +165,10 @@ TEST(TryStrToFloat, AcceptsOnlyTheNumberGrammar) {
         {"nan", false, 0},
         {"0x10", false, 0},
         {"1e99999", false, 0},
-        {std::string("1\0" "2", 3), false, 0},
+        {std::string("1\0"
+                     "2",
+                     3),
+         false, 0},
     };
     for (const auto& c : cases) {
         long double value = -42;

@@ -1,9 +1,9 @@
-#include "platform/rtl/StringList.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
 #include <set>
+
+#include "platform/rtl/StringList.h"
 
 namespace {
 
@@ -13,8 +13,14 @@ TEST(AnsiCompareText, IgnoresLetterCase) {
         const char* b;
         int sign;
     } cases[] = {
-        {"abc", "ABC", 0}, {"a", "b", -1},   {"B", "a", 1},     {"ab", "abc", -1},
-        {"", "a", -1},     {"", "", 0},      {"Zebra", "apple", 1}, {"Road 2", "road 10", 1},
+        {"abc", "ABC", 0},
+        {"a", "b", -1},
+        {"B", "a", 1},
+        {"ab", "abc", -1},
+        {"", "a", -1},
+        {"", "", 0},
+        {"Zebra", "apple", 1},
+        {"Road 2", "road 10", 1},
         {"\xC4pfel", "\xE4PFEL", 0},  // A and a with diaeresis
         {"\xC9t\xE9", "\xE9T\xC9", 0},
     };
