@@ -1,0 +1,227 @@
+// What both host programs share: the command line, scripts and their runner, the picture.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "host/HostOptions.h"
+#include "host/Script.h"
+#include "host/Svg.h"
+#include "tools/SampleData.h"
+
+namespace {
+
+std::vector<std::string> Args(std::initializer_list<const char*> args) { return {args.begin(), args.end()}; }
+
+TEST(HostOptions, ReadsEveryOption) {
+    auto o = ParseHostOptions(Args({"--plugin", "p.dll", "--landscape", "-5,1.5,2e3,1000", "--layer", "Roads",
+                                    "--layer", "Water, north,1.5,-2", "--script", "s.txt", "--log", "-",
+                                    "--svg", "out.svg", "f.shp"}),
+                              true);
+    EXPECT_EQ(o.Plugin, "p.dll");
+    EXPECT_EQ(std::vector<double>({o.MinX, o.MinY, o.MaxX, o.MaxY}), std::vector<double>({-5, 1.5, 2000, 1000}));
+    ASSERT_EQ(o.Layers.size(), 2u);
+    EXPECT_EQ(o.Layers[0].Name, "Roads");
+    EXPECT_EQ(o.Layers[0].PointParam1, 0);
+    EXPECT_EQ(o.Layers[1].Name, "Water, north");
+    EXPECT_EQ(o.Layers[1].PointParam1, 1.5);
+    EXPECT_EQ(o.Layers[1].PointParam2, -2);
+    EXPECT_EQ(o.ScriptPath, "s.txt");
+    EXPECT_EQ(o.LogPath, "-");
+    EXPECT_EQ(o.SvgPath, "out.svg");
+    EXPECT_EQ(o.ShapeFile, "f.shp");
+}
+
+TEST(HostOptions, DefaultsAndNoLayers) {
+    auto o = ParseHostOptions({}, false);
+    EXPECT_EQ(std::vector<double>({o.MinX, o.MinY, o.MaxX, o.MaxY}), std::vector<double>({0, 0, 1000, 1000}));
+    ASSERT_EQ(o.Layers.size(), 1u);
+    EXPECT_EQ(o.Layers[0].Name, "Terrain");
+    EXPECT_TRUE(ParseHostOptions(Args({"--layers", "0"}), false).Layers.empty());
+    EXPECT_TRUE(ParseHostOptions(Args({"--count"}), false).CountOnly);
+}
+
+TEST(HostOptions, RefusesWhatItCannotUse) {
+    const std::map<std::vector<std::string>, std::string> bad{
+        {Args({"--landscape", "1,2,3"}), "MINX,MINY,MAXX,MAXY"},
+        {Args({"--landscape", "1,2,x,4"}), "not a number: x"},
+        {Args({"--layers", "2"}), "only 0"},
+        {Args({"--layers", "0", "--layer", "A"}), "exclude each other"},
+        {Args({"--layer"}), "wants a value"},
+        {Args({"--count", "--svg", "a.svg"}), "nothing to draw"},
+        {Args({"--frobnicate"}), "unknown option"},
+        {Args({"a.shp", "b.shp"}), "only one FILE.shp"},
+        {Args({"--plugin", "p.dll"}), "unknown option"},  // shpimport links the plug-in
+    };
+    for (const auto& [args, why] : bad) {
+        try {
+            ParseHostOptions(args, false);
+            ADD_FAILURE() << args[0] << " was accepted";
+        } catch (const EHostUsage& e) {
+            EXPECT_NE(std::string(e.what()).find(why), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_THROW(ParseHostOptions(Args({"f.shp"}), true), EHostUsage);  // orvane-host needs --plugin
+}
+
+TScript Parse(const std::string& text) {
+    std::istringstream in(text);
+    return ParseScript(in, "s");
+}
+
+TEST(Script, ReadsEveryStep) {
+    auto script = Parse(
+        "# a comment\n"
+        "  choose C:\\data\\my roads.shp\r\n"
+        "\n"
+        "cancel\n"
+        "column CLASS\n"
+        "column #2\n"
+        "value \"\"\n"
+        "value #0\n"
+        "layer 1\n"
+        "import\n"
+        "focus SHPminX\n"
+        "type 12,5\n"
+        "key Escape\n"
+        "expect ImportCountEdit Completed\n"
+        "expect ShapeTypeEdit \"\"\n"
+        "dump\n"
+        "exit\n");
+    ASSERT_EQ(script.size(), 15u);
+    EXPECT_EQ(script[0].Kind, TStepKind::Choose);
+    EXPECT_EQ(script[0].Text, "C:\\data\\my roads.shp");
+    EXPECT_EQ(script[0].Line, 2);
+    EXPECT_EQ(script[2].Text, "CLASS");
+    EXPECT_EQ(script[2].Index, -1);
+    EXPECT_EQ(script[3].Index, 2);
+    EXPECT_EQ(script[4].Text, "");
+    EXPECT_EQ(script[4].Kind, TStepKind::Value);
+    EXPECT_EQ(script[6].Index, 1);
+    EXPECT_EQ(script[9].Text, "12,5");
+    EXPECT_EQ(script[11].Text, "ImportCountEdit");
+    EXPECT_EQ(script[11].Expected, "Completed");
+    EXPECT_EQ(script[12].Expected, "");
+    EXPECT_EQ(script[5].Index, 0);
+    EXPECT_EQ(script[14].Kind, TStepKind::Exit);
+}
+
+TEST(Script, NamesTheLineOfABadStep) {
+    const std::map<std::string, std::string> bad{
+        {"dump\njump\n", "s:2: unknown step 'jump'"},
+        {"layer one\n", "s:1: layer wants an entry number"},
+        {"key F1\n", "s:1: unknown key 'F1'"},
+        {"import now\n", "s:1: import takes no argument"},
+        {"choose\n", "s:1: choose wants a path"},
+        {"column #x\n", "s:1: bad entry number #x"},
+        {"expect\n", "s:1: expect wants a control and a text"},
+    };
+    for (const auto& [text, message] : bad) {
+        try {
+            Parse(text);
+            ADD_FAILURE() << text;
+        } catch (const EScriptError& e) {
+            EXPECT_EQ(std::string(e.what()).substr(0, message.size()), message);
+        }
+    }
+}
+
+// Records what the runner asks for, over a dialog of two lists and an edit.
+class TFakeDriver : public TDialogDriver {
+public:
+    std::vector<std::string> Done;
+    std::map<std::string, TCallLog::TControlState> Controls{
+        {"SelectColCombo", {"SelectColCombo", "Select All", true, {"Select All", "CLASS"}, 0, true}},
+        {"SelectValueCombo", {"SelectValueCombo", "", true, {}, -1, true}},
+        {"ImportCountEdit", {"ImportCountEdit", "Completed", false, {}, -1, true}}};
+
+    void Choose(const std::optional<std::string>& path) override { Done.push_back("choose " + path.value_or("-")); }
+    void Pick(const std::string& control, int index) override {
+        Done.push_back("pick " + control + " " + std::to_string(index));
+    }
+    void Import() override { Done.push_back("import"); }
+    void Focus(const std::string& control) override { Done.push_back("focus " + control); }
+    void Type(const std::string& text) override { Done.push_back("type " + text); }
+    void Key(TKey) override { Done.push_back("key"); }
+    void Exit() override { Done.push_back("exit"); }
+    std::optional<TCallLog::TControlState> State(const std::string& control) override {
+        auto found = Controls.find(control);
+        if (found == Controls.end()) return std::nullopt;
+        return found->second;
+    }
+};
+
+TEST(Script, RunsStepsUntilExitAndResolvesEntriesByText) {
+    TFakeDriver driver;
+    std::vector<std::string> dumped;
+    auto outcome = RunScript(Parse("cancel\ncolumn CLASS\nexpect ImportCountEdit Completed\ndump\n"
+                                   "exit\nimport\n"),
+                             "s", driver, [&](const auto& controls) {
+                                 for (const auto& c : controls) dumped.push_back(c.Name);
+                             });
+    EXPECT_FALSE(outcome.Failed) << outcome.Message;
+    EXPECT_EQ(driver.Done, (std::vector<std::string>{"choose -", "pick SelectColCombo 1", "exit"}));
+    EXPECT_EQ(dumped, (std::vector<std::string>{"SelectColCombo", "SelectValueCombo", "ImportCountEdit"}));
+}
+
+TEST(Script, FailsOnAMissingEntryOrAnExpectThatDoesNotHold) {
+    const std::map<std::string, std::string> failing{
+        {"column ROADS\n", "s:1: SelectColCombo has no entry 'ROADS'"},
+        {"dump\ncolumn #5\n", "s:2: SelectColCombo has no entry #5"},
+        {"expect ImportCountEdit 3\n", "s:1: ImportCountEdit shows 'Completed', expected '3'"},
+        {"expect Nothing x\n", "s:1: the dialog has no control Nothing"},
+        {"layer 0\n", "s:1: the dialog has no TerrainCombo"},
+    };
+    for (const auto& [text, message] : failing) {
+        TFakeDriver driver;
+        auto outcome = RunScript(Parse(text + "exit\n"), "s", driver, nullptr);
+        EXPECT_TRUE(outcome.Failed);
+        EXPECT_EQ(outcome.Message, message);
+        EXPECT_TRUE(driver.Done.empty() || driver.Done.back() != "exit");
+    }
+}
+
+TEST(Svg, DrawsEveryShapeInItsLayersColourInsideTheLandscapeFrame) {
+    auto call = [](const char* entry, int layer, std::vector<TVertex2> v) {
+        THostCall c;
+        c.Entry = entry;
+        c.Layer = layer;
+        c.Vertices = std::move(v);
+        if (!c.Vertices.empty()) c.X = c.Vertices[0].X, c.Y = c.Vertices[0].Y;
+        return c;
+    };
+    std::vector<THostCall> calls{call("GetLayerInfo", 0, {}),
+                                 call("AddPoint", 0, {{10, 20}}),
+                                 call("AddPoint", 0, {{30, 40}}),
+                                 call("AddLine", 1, {{0, 0}, {50, 50}}),
+                                 call("AddPolygon", 1, {{0, 0}, {10, 0}, {10, 10}, {0, 0}}),
+                                 call("AddPolygon", 1, {{2, 2}, {3, 2}, {3, 3}, {2, 2}})};
+    std::ostringstream out;
+    WriteSvg(out, {0, 0, 100, 50}, calls, {"Towns", "Roads & <Lakes>"});
+    const std::string svg = out.str();
+    auto count = [&](const std::string& what) {
+        std::size_t n = 0;
+        for (auto at = svg.find(what); at != std::string::npos; at = svg.find(what, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("<circle"), 2u);
+    EXPECT_EQ(count("fill=\"none\""), 1u);                                 // the line
+    EXPECT_EQ(count("fill-rule=\"evenodd\""), 1u);                         // both rings, one path
+    EXPECT_NE(svg.find("cy=\"-20\""), std::string::npos);                  // y grows upwards
+    EXPECT_NE(svg.find("x=\"0\" y=\"-50\" width=\"100\" height=\"50\""), std::string::npos);  // the frame
+    EXPECT_NE(svg.find("Roads &amp; &lt;Lakes&gt;"), std::string::npos);
+    EXPECT_EQ(count("<g id=\"layer"), 2u);
+}
+
+TEST(ShapeRecords, AreCountedByTheirContentLength) {
+    const auto dir = std::filesystem::temp_directory_path() / "orv-host-cli-records";
+    std::filesystem::create_directories(dir);
+    auto written = sample::WriteSample(dir.string());
+    EXPECT_EQ(ShapeRecordCount(written[1]), 5);  // roads
+    EXPECT_EQ(ShapeRecordCount((dir / "roads.dbf").string()), -1);
+    EXPECT_EQ(ShapeRecordCount((dir / "absent.shp").string()), -1);
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
