@@ -5,6 +5,7 @@
 #include <cstring>
 #include <exception>
 
+#include "dbf/DBFText.h"
 #include "platform/db/DataSetMessage.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/DateTime.h"
@@ -31,26 +32,9 @@ TFieldType TypeLetterKind(unsigned char letter) {
 
 int TypeLetterSize(unsigned char letter, int width) { return letter == 'C' ? width : 0; }
 
-bool IsBlankOrControl(unsigned char c) { return c <= 32; }
-
-// Cuts characters of code 32 or less from both ends; bytes of 128 and above stay.
-void TrimRange(const unsigned char*& begin, const unsigned char*& end) {
-    while (begin < end && IsBlankOrControl(*begin)) ++begin;
-    while (end > begin && IsBlankOrControl(end[-1])) --end;
-}
-
 }  // namespace
 
-namespace dbf::detail {
-
-std::string Trim(const std::string& text) {
-    auto begin = reinterpret_cast<const unsigned char*>(text.data());
-    auto end = begin + text.size();
-    TrimRange(begin, end);
-    return std::string(reinterpret_cast<const char*>(begin), std::size_t(end - begin));
-}
-
-}  // namespace dbf::detail
+using dbf::detail::TrimRange;
 
 TDBF::TDBF() { deletionFlagWidth_ = 1; }
 

@@ -4,13 +4,10 @@
 #include <optional>
 
 #include "dbf/DBF.h"
+#include "dbf/DBFText.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/NumberText.h"
-
-namespace dbf::detail {
-std::string Trim(const std::string& text);
-}
 
 namespace {
 
