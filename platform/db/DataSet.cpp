@@ -172,13 +172,17 @@ void TDataSet::CheckBrowseMode() {
     }
 }
 
-void TDataSet::First() {
+// First and Last: from before the first (after the last) record, fetch towards the other end.
+void TDataSet::MoveToEnd(bool first) {
     CheckBrowseMode();
     Fire(BeforeScroll_);
-    MoveBeforeFirst();
-    if (FetchInto(FetchNext, true)) {
-        bof_ = true;
-        eof_ = false;
+    if (first)
+        MoveBeforeFirst();
+    else
+        MoveAfterLast();
+    if (FetchInto(first ? FetchNext : FetchPrior, true)) {
+        bof_ = first;
+        eof_ = !first;
     } else {
         recordCount_ = 0;
         bof_ = eof_ = true;
@@ -186,41 +190,16 @@ void TDataSet::First() {
     Fire(AfterScroll_);
 }
 
-void TDataSet::Last() {
+// Next and Prior: nothing at that end already; a fetch that finds nothing reaches the end.
+void TDataSet::Step(bool forward) {
     CheckBrowseMode();
-    Fire(BeforeScroll_);
-    MoveAfterLast();
-    if (FetchInto(FetchPrior, true)) {
-        bof_ = false;
-        eof_ = true;
-    } else {
-        recordCount_ = 0;
-        bof_ = eof_ = true;
-    }
-    Fire(AfterScroll_);
-}
-
-void TDataSet::Next() {
-    CheckBrowseMode();
-    if (eof_) return;
+    if (forward ? eof_ : bof_) return;
     Fire(BeforeScroll_);
     UpdateCursorPos();
-    if (FetchInto(FetchNext, true))
-        bof_ = false;
+    if (FetchInto(forward ? FetchNext : FetchPrior, true))
+        (forward ? bof_ : eof_) = false;
     else
-        eof_ = true;
-    Fire(AfterScroll_);
-}
-
-void TDataSet::Prior() {
-    CheckBrowseMode();
-    if (bof_) return;
-    Fire(BeforeScroll_);
-    UpdateCursorPos();
-    if (FetchInto(FetchPrior, true))
-        eof_ = false;
-    else
-        bof_ = true;
+        (forward ? eof_ : bof_) = true;
     Fire(AfterScroll_);
 }
 

@@ -52,10 +52,10 @@ public:
     void Close() { SetActive(false); }
     TDataSetState State() const { return state_; }
 
-    void First();
-    void Next();
-    void Prior();
-    void Last();
+    void First() { MoveToEnd(true); }
+    void Next() { Step(true); }
+    void Prior() { Step(false); }
+    void Last() { MoveToEnd(false); }
     bool Eof() const { return eof_; }
     bool Bof() const { return bof_; }
     bool IsEmpty() const { return !HasRecord(); }
@@ -180,6 +180,8 @@ private:
     void CheckActive() const;
     void CheckBrowseMode();
     void DoOpen();
+    void MoveToEnd(bool first);
+    void Step(bool forward);
     void DoClose(bool fireEvents);
     void FreeBuffers() noexcept;
     bool FetchInto(TFetchMode mode, bool check);
