@@ -17,17 +17,44 @@ namespace {
 // 9.99999999 -> 10 come out with the right exponent.
 struct Decimal {
     std::string digits;  // no leading or trailing zeros, at least one digit
-    int exponent = 0;    // value = 0.d1d2d3... * 10^(exponent + 1)
+    int exponent = 0;    // value = d1.d2d3... * 10^exponent
 };
 
-Decimal ToDecimal(long double magnitude, int precision) {
+Decimal Printed(long double magnitude, int significant) {
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*Le", precision - 1, magnitude);
+    std::snprintf(buffer, sizeof buffer, "%.*Le", significant - 1, magnitude);
     Decimal d;
     const char* p = buffer;
     for (; *p && *p != 'e' && *p != 'E'; ++p)
         if (*p >= '0' && *p <= '9') d.digits += *p;
     if (*p) d.exponent = std::atoi(p + 1);
+    return d;
+}
+
+// True when the magnitude lies exactly halfway between two multiples of 10^-decimals: then
+// it times 2^(decimals+1) is an odd integer (and its decimal expansion ends one place further).
+bool IsTie(long double magnitude, int decimals) {
+    if (decimals < 0 || magnitude >= 0x1p64L) return false;
+    const long double scaled = std::ldexp(magnitude, decimals + 1);
+    return std::floor(scaled) == scaled && std::fmod(scaled, 2.0L) == 1.0L;
+}
+
+void IncrementLastDigit(std::string& text, std::size_t firstDigit);
+
+Decimal ToDecimal(long double magnitude, int precision) {
+    // One digit more than asked for is exact when the value is a tie, which printf would round
+    // to even; ties are rounded away from zero here, as in the fixed format.
+    Decimal d = Printed(magnitude, precision + 1);
+    if (d.digits.back() == '5' && IsTie(magnitude, precision - 1 - d.exponent)) {
+        d.digits.pop_back();
+        IncrementLastDigit(d.digits, 0);
+        if (d.digits.size() > static_cast<std::size_t>(precision)) {  // 9.5 -> 10
+            d.digits.pop_back();
+            ++d.exponent;
+        }
+    } else {
+        d = Printed(magnitude, precision);
+    }
     while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
     return d;
 }
@@ -95,12 +122,8 @@ std::string FormatFixed(long double value, int decimals) {
     const long double magnitude = std::fabs(value);
     char stack[128];
     std::string text;
-    // printf rounds an exact tie to even; ties are rounded away from zero here instead. A
-    // binary value lies exactly halfway at `decimals` places precisely when it times
-    // 2^(decimals+1) is an odd integer; its decimal expansion then ends one place further.
-    const long double scaled = std::ldexp(magnitude, decimals + 1);
-    const bool tie =
-        magnitude < 0x1p64L && std::floor(scaled) == scaled && std::fmod(scaled, 2.0L) == 1.0L;
+    // printf rounds an exact tie to even; ties are rounded away from zero here instead.
+    const bool tie = IsTie(magnitude, decimals);
     const int printed = tie ? decimals + 1 : decimals;
     int length = std::snprintf(stack, sizeof stack, "%.*Lf", printed, magnitude);
     if (length < 0) return "0";

@@ -35,6 +35,14 @@ TEST(FormatGeneral, FixedOrExponentByMagnitudeAndPrecision) {
         {0.00001L, 8, "1E-5"},
         {-1.5E-7L, 8, "-1.5E-7"},
         {0.123456789L, 8, "0.12345679"},
+        // exact ties round away from zero
+        {12345678.5L, 8, "12345679"},
+        {12345677.5L, 8, "12345678"},
+        {2.5L, 1, "3"},
+        {9.5L, 1, "1E1"},
+        {-1.25L, 2, "-1.3"},
+        {0.125L, 2, "0.13"},
+        {1.0000000149011612L, 8, "1"},  // near a tie only at more digits
         {-0.0L, 8, "0"},
         {static_cast<float>(0.1), 8, "0.1"},  // a float32 coordinate keeps its short form
         // a number's value text
