@@ -237,3 +237,17 @@ TEST(DbfValues, UnknownKindShowsAMessageAndChangesNothing) {
     EXPECT_EQ(shown, (std::vector<std::string>{"very bad error in get field data",
                                                "very bad error in setfield data"}));
 }
+
+TEST(DbfValues, NarrowDateFieldStaysInsideItsBytes) {
+    TempDir dir;
+    // Eight bytes from the date's start would read the valid 20000101.
+    DbfBuilder b;
+    b.Add({"D", 'D', 6}).Add({"NEXT", 'C', 2}).Row({"200001", "01"});
+    ProbeDBF t;
+    t.SetTableName(b.Write(dir.Path("narrow.dbf")));
+    t.SetActive(true);
+    EXPECT_THROW(t.Fields(0).Value(), EConvertError);
+    t.Edit();
+    EXPECT_THROW(t.Fields(0).SetValue(Day(1999, 12, 31)), EDBFError);
+    EXPECT_EQ(t.Current(), " 20000101");
+}
