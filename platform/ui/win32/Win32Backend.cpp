@@ -1,28 +1,570 @@
 #include "platform/ui/win32/Win32Backend.h"
 
+// Peers are children of the form's window, placed at the form position of their layout
+// position (a group box's children are offset by the group box), so that every WM_COMMAND
+// reaches the form directly and IsDialogMessage sees one flat tab order: the creation order.
 #include <windows.h>
+#include <commdlg.h>
+#undef MessageBox
 
+#include <algorithm>
+#include <vector>
+
+#include "platform/ui/Button.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/Edit.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/GroupBox.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/OpenDialog.h"
 
 namespace ui::detail {
 namespace {
 
-class TWin32Backend : public TBackend {
+const char kFormClass[] = "OrvForm";
+// A host's test driver finds controls by this property (a global atom holding the name).
+const char kNameProp[] = "OrvControlName";
+const char kPeerProp[] = "OrvPeer";
+// Taking the focus back from inside a focus change is done once that change is over.
+constexpr UINT kTakeFocusMessage = WM_APP + 0x4F1;
+constexpr int kFirstControlId = 1000;
+// The drop-down part of a pick-only list.
+constexpr int kDropDownHeight = 200;
+
+HINSTANCE ModuleInstance() {
+    HMODULE module = nullptr;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                           GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCSTR>(&ModuleInstance), &module);
+    return module;
+}
+
+// The 8-point sans-serif dialog face at 96 DPI.
+HFONT DialogFont() {
+    static HFONT font = CreateFontA(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                    OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                    DEFAULT_PITCH | FF_SWISS, "Tahoma");
+    return font;
+}
+
+std::string WindowText(HWND hwnd) {
+    const int length = GetWindowTextLengthA(hwnd);
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextA(hwnd, text.data(), length + 1)));
+    return text;
+}
+
+class TFormWindow;
+class TWin32Backend;
+TWin32Backend& Backend();
+
+LRESULT CALLBACK ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The window of one control.
+class TControlPeer : public TPeer {
 public:
-    void RunModal(TForm& form) override { form.Close(); }
-    void ShowMessageBox(const std::string& text, const std::string& caption) override {
-        MessageBoxA(GetActiveWindow(), text.c_str(), caption.c_str(), MB_OK);
+    TControlPeer(HWND hwnd, TControl& control, TFormWindow& form, bool subclass)
+        : hwnd_(hwnd), control_(control), form_(form) {
+        SetPropA(hwnd_, kNameProp,
+                 reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(GlobalAddAtomA(control.Name().c_str()))));
+        SetPropA(hwnd_, kPeerProp, this);
+        if (subclass)
+            original_ = reinterpret_cast<WNDPROC>(
+                SetWindowLongPtrA(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ControlProc)));
     }
-    std::optional<std::string> OpenFile(const TOpenDialog&) override { return std::nullopt; }
-    void SetCursor(TCursor) override {}
-    void ProcessMessages() override {}
+    ~TControlPeer() override {
+        if (original_) SetWindowLongPtrA(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original_));
+        RemovePropA(hwnd_, kPeerProp);
+        if (auto atom = static_cast<ATOM>(reinterpret_cast<UINT_PTR>(RemovePropA(hwnd_, kNameProp))))
+            GlobalDeleteAtom(atom);
+        DestroyWindow(hwnd_);
+    }
+
+    void* Handle() const override { return hwnd_; }
+    std::string Text() const override { return WindowText(hwnd_); }
+    void SetText(const std::string& text) override {
+        SetWindowTextA(hwnd_, text.c_str());
+        // The caret goes to the start, as it does in a control without a window.
+        if (control_.Kind() == TControlKind::Edit) SendMessageA(hwnd_, EM_SETSEL, 0, 0);
+    }
+    bool Enabled() const override { return IsWindowEnabled(hwnd_) != FALSE; }
+    void SetEnabled(bool enabled) override { EnableWindow(hwnd_, enabled ? TRUE : FALSE); }
+    void SetReadOnly(bool readOnly) override { SendMessageA(hwnd_, EM_SETREADONLY, readOnly, 0); }
+    std::pair<int, int> Selection() const override {
+        DWORD start = 0, end = 0;
+        SendMessageA(hwnd_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        return {static_cast<int>(start), static_cast<int>(end - start)};
+    }
+    void SetSelection(int start, int length) override {
+        SendMessageA(hwnd_, EM_SETSEL, static_cast<WPARAM>(start), static_cast<LPARAM>(start + length));
+    }
+    void InsertChar(char key) override {
+        CallWindowProcA(original_, hwnd_, WM_CHAR, static_cast<unsigned char>(key), charFlags_);
+    }
+    void SetItems(const std::vector<std::string>& items) override {
+        SendMessageA(hwnd_, CB_RESETCONTENT, 0, 0);
+        for (const std::string& item : items)
+            SendMessageA(hwnd_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+    }
+    int ItemIndex() const override {
+        const auto index = SendMessageA(hwnd_, CB_GETCURSEL, 0, 0);
+        return index == CB_ERR ? -1 : static_cast<int>(index);
+    }
+    void SetItemIndex(int index) override { SendMessageA(hwnd_, CB_SETCURSEL, static_cast<WPARAM>(index), 0); }
+    bool Focused() const override { return GetFocus() == hwnd_; }
+    void SetFocus() override;
+
+    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    TControl& Control() const { return control_; }
+    TFormWindow& Form() const { return form_; }
+
+private:
+    HWND hwnd_;
+    TControl& control_;
+    TFormWindow& form_;
+    WNDPROC original_ = nullptr;
+    LPARAM charFlags_ = 1;  // repeat count 1
 };
 
-}  // namespace
+TControlPeer* PeerOf(HWND hwnd) {
+    return hwnd ? static_cast<TControlPeer*>(GetPropA(hwnd, kPeerProp)) : nullptr;
+}
 
-TBackend& Win32Backend() {
+LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The form's window, and the form's notion of which control has the focus: like a dialog,
+// the form keeps its focused control while another window (a message box, the open dialog)
+// is active, so Enter and Exit run only when the focus moves between the form's controls.
+class TFormWindow : public TPeer {
+public:
+    TFormWindow(TForm& form, HWND owner) : form_(form) {
+        RegisterFormClass();
+        const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+        const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT | WS_EX_WINDOWEDGE;
+        int width = form.Width(), height = form.Height();
+        if (form.AutoSize() || width <= 0 || height <= 0) {
+            RECT frame{0, 0, form.ClientWidth(), form.ClientHeight()};
+            AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+            width = frame.right - frame.left;
+            height = frame.bottom - frame.top;
+        }
+        hwnd_ = CreateWindowExA(exStyle, kFormClass, form.Caption().c_str(), style, form.Left(),
+                                form.Top(), width, height, owner, nullptr, ModuleInstance(), this);
+        SetPropA(hwnd_, kNameProp,
+                 reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(GlobalAddAtomA(form.Name().c_str()))));
+        SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(DialogFont()), FALSE);
+    }
+    ~TFormWindow() override {
+        if (auto atom = static_cast<ATOM>(reinterpret_cast<UINT_PTR>(RemovePropA(hwnd_, kNameProp))))
+            GlobalDeleteAtom(atom);
+        SetWindowLongPtrA(hwnd_, GWLP_USERDATA, 0);
+        DestroyWindow(hwnd_);
+    }
+
+    void CreateControls() {
+        int id = kFirstControlId;
+        std::vector<HWND> groups;
+        for (TControl* control : form_.AllControls()) {
+            HWND hwnd = CreatePeer(*control, id++);
+            if (control->Kind() == TControlKind::GroupBox) groups.push_back(hwnd);
+        }
+        // Group boxes go beneath the controls they frame, later ones above earlier ones, so
+        // an inner group box is painted over its outer one and never over a control.
+        for (auto it = groups.rbegin(); it != groups.rend(); ++it)
+            SetWindowPos(*it, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+
+    void DestroyControls() {
+        closing_ = true;
+        const auto& all = form_.AllControls();
+        for (auto it = all.rbegin(); it != all.rend(); ++it) (*it)->DetachPeer();
+    }
+
+    HWND Window() const { return hwnd_; }
+    TForm& Form() const { return form_; }
+    bool ChangingFocus() const { return focusDepth_ > 0; }
+
+    void FocusArrived(TControlPeer& peer) {
+        if (closing_ || logical_ == &peer.Control()) return;
+        ++focusDepth_;
+        TControl* old = std::exchange(logical_, &peer.Control());
+        if (auto* edit = dynamic_cast<TEdit*>(old)) edit->Exit();
+        if (auto* edit = dynamic_cast<TEdit*>(&peer.Control())) edit->Enter();
+        --focusDepth_;
+    }
+
+    void FocusLeaving(TControlPeer& peer, HWND next) {
+        if (closing_ || logical_ != &peer.Control()) return;
+        const TControlPeer* nextPeer = PeerOf(next);
+        if (!nextPeer || &nextPeer->Form() != this) return;  // another window: keep it
+        ++focusDepth_;
+        logical_ = nullptr;
+        if (auto* edit = dynamic_cast<TEdit*>(&peer.Control())) edit->Exit();
+        --focusDepth_;
+    }
+
+    // TPeer: the form's own state.
+    void* Handle() const override { return hwnd_; }
+    std::string Text() const override { return WindowText(hwnd_); }
+    void SetText(const std::string& text) override { SetWindowTextA(hwnd_, text.c_str()); }
+    bool Enabled() const override { return IsWindowEnabled(hwnd_) != FALSE; }
+    void SetEnabled(bool enabled) override { EnableWindow(hwnd_, enabled ? TRUE : FALSE); }
+
+    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+private:
+    static void RegisterFormClass() {
+        WNDCLASSEXA wc{};
+        wc.cbSize = sizeof wc;
+        if (GetClassInfoExA(ModuleInstance(), kFormClass, &wc)) return;
+        wc.cbSize = sizeof wc;
+        wc.style = CS_DBLCLKS;
+        wc.lpfnWndProc = &FormProc;
+        wc.hInstance = ModuleInstance();
+        wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+        wc.lpszClassName = kFormClass;
+        RegisterClassExA(&wc);
+    }
+
+    static bool ParentsVisible(const TControl& control) {
+        for (const TControl* c = &control; c && c->Kind() != TControlKind::Form; c = c->Parent())
+            if (!c->Visible()) return false;
+        return true;
+    }
+
+    // A label without a size is as large as its caption.
+    static SIZE CaptionSize(const std::string& text) {
+        HDC dc = GetDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, DialogFont());
+        SIZE size{0, 0};
+        GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+        TEXTMETRICA metrics{};
+        GetTextMetricsA(dc, &metrics);
+        size.cy = metrics.tmHeight;
+        SelectObject(dc, old);
+        ReleaseDC(nullptr, dc);
+        return size;
+    }
+
+    HWND CreatePeer(TControl& control, int id) {
+        int left = control.Left(), top = control.Top();
+        for (const TControl* p = control.Parent(); p && p->Kind() != TControlKind::Form; p = p->Parent()) {
+            left += p->Left();
+            top += p->Top();
+        }
+        int width = control.Width(), height = control.Height();
+        DWORD style = WS_CHILD | (ParentsVisible(control) ? WS_VISIBLE : 0);
+        DWORD exStyle = 0;
+        const char* windowClass = "STATIC";
+        std::string text;
+        bool subclass = true;
+        switch (control.Kind()) {
+        case TControlKind::Label: {
+            auto& label = static_cast<TLabel&>(control);
+            text = label.Caption();
+            style |= SS_NOPREFIX | (label.WordWrap() ? SS_LEFT : SS_LEFTNOWORDWRAP);
+            if (width <= 0 || height <= 0) {
+                const SIZE size = CaptionSize(text);
+                if (width <= 0) width = std::max<int>(1, size.cx);
+                if (height <= 0) height = size.cy;
+            }
+            subclass = false;
+            break;
+        }
+        case TControlKind::GroupBox:
+            windowClass = "BUTTON";
+            text = static_cast<TGroupBox&>(control).Caption();
+            style |= BS_GROUPBOX | WS_CLIPSIBLINGS;
+            subclass = false;
+            break;
+        case TControlKind::Edit: {
+            auto& edit = static_cast<TEdit&>(control);
+            windowClass = "EDIT";
+            text = edit.Text();
+            style |= WS_TABSTOP | ES_AUTOHSCROLL | (edit.ReadOnly() ? ES_READONLY : 0);
+            exStyle |= WS_EX_CLIENTEDGE;
+            break;
+        }
+        case TControlKind::ComboBox:
+            windowClass = "COMBOBOX";
+            style |= WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
+            height += kDropDownHeight;
+            break;
+        case TControlKind::Button:
+            windowClass = "BUTTON";
+            text = static_cast<TButton&>(control).Caption();
+            style |= WS_TABSTOP | BS_PUSHBUTTON;
+            break;
+        case TControlKind::Form:
+            return nullptr;
+        }
+        if (!control.Enabled()) style |= WS_DISABLED;
+        HWND hwnd = CreateWindowExA(exStyle, windowClass, text.c_str(), style, left, top, width, height,
+                                    hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                    ModuleInstance(), nullptr);
+        SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(DialogFont()), FALSE);
+        auto peer = std::make_unique<TControlPeer>(hwnd, control, *this, subclass);
+        // The model's state goes into the window before the window becomes its keeper.
+        if (control.Kind() == TControlKind::Edit) {
+            auto& edit = static_cast<TEdit&>(control);
+            peer->SetSelection(edit.SelStart(), edit.SelLength());
+        } else if (control.Kind() == TControlKind::ComboBox) {
+            auto& combo = static_cast<TComboBox&>(control);
+            peer->SetItems(combo.Items());
+            peer->SetItemIndex(combo.ItemIndex());
+        }
+        control.AttachPeer(std::move(peer));
+        return hwnd;
+    }
+
+    void Command(WPARAM wParam, LPARAM lParam) {
+        const int code = HIWORD(wParam);
+        TControlPeer* peer = PeerOf(reinterpret_cast<HWND>(lParam));
+        if (!peer) {
+            if (LOWORD(wParam) == IDCANCEL) Escape();
+            return;
+        }
+        TControl& control = peer->Control();
+        switch (control.Kind()) {
+        case TControlKind::Button:
+            if (code == BN_CLICKED) static_cast<TButton&>(control).Click();
+            break;
+        case TControlKind::ComboBox:
+            if (code == CBN_SELCHANGE) {
+                auto& combo = static_cast<TComboBox&>(control);
+                combo.SelectByUser(combo.ItemIndex());
+            }
+            break;
+        case TControlKind::Edit:
+            if (code == EN_CHANGE) static_cast<TEdit&>(control).Changed();
+            break;
+        default:
+            break;
+        }
+    }
+
+    // Escape presses the Cancel button; a form without one lets the focused edit see it.
+    void Escape() {
+        for (TControl* control : form_.AllControls()) {
+            auto* button = dynamic_cast<TButton*>(control);
+            if (button && button->Cancel() && button->Enabled() && button->Visible()) {
+                button->Click();
+                return;
+            }
+        }
+        if (auto* edit = dynamic_cast<TEdit*>(logical_)) edit->TypeChar('\x1b');
+    }
+
+    TForm& form_;
+    HWND hwnd_ = nullptr;
+    TControl* logical_ = nullptr;
+    int focusDepth_ = 0;
+    bool closing_ = false;
+};
+
+void TControlPeer::SetFocus() {
+    if (form_.ChangingFocus())
+        PostMessageA(hwnd_, kTakeFocusMessage, 0, 0);
+    else
+        ::SetFocus(hwnd_);
+}
+
+class TWin32Backend : public TBackend {
+public:
+    void RunModal(TForm& form) override;
+    void ShowMessageBox(const std::string& text, const std::string& caption) override {
+        MessageBoxA(ActiveWindow(), text.c_str(), caption.c_str(), MB_OK);
+    }
+    std::optional<std::string> OpenFile(const TOpenDialog& dialog) override;
+    void SetCursor(TCursor cursor) override {
+        busy_ = cursor == crHourGlass;
+        ::SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(busy_ ? IDC_WAIT : IDC_ARROW)));
+    }
+    void ProcessMessages() override {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                NoteQuit(message);
+                break;
+            }
+            Dispatch(message);
+        }
+    }
+    void ModalResultChanged(TForm& form) override {
+        if (form.Handle()) PostMessageA(static_cast<HWND>(form.Handle()), WM_NULL, 0, 0);
+    }
+
+    bool Busy() const { return busy_; }
+
+private:
+    HWND ActiveWindow() const { return forms_.empty() ? GetActiveWindow() : forms_.back()->Window(); }
+
+    void Dispatch(MSG& message) {
+        if (!forms_.empty() && IsDialogMessageA(forms_.back()->Window(), &message)) return;
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+
+    // A WM_QUIT meant for the host's loop ends the modal loops and is posted again for it.
+    void NoteQuit(const MSG& message) {
+        quit_ = true;
+        quitCode_ = static_cast<int>(message.wParam);
+    }
+
+    std::vector<TFormWindow*> forms_;
+    bool busy_ = false;
+    bool quit_ = false;
+    int quitCode_ = 0;
+};
+
+void TWin32Backend::RunModal(TForm& form) {
+    HWND owner = GetActiveWindow();
+    auto windowOwner = std::make_unique<TFormWindow>(form, owner);
+    TFormWindow* window = windowOwner.get();
+    form.AttachPeer(std::move(windowOwner));
+    window->CreateControls();
+    forms_.push_back(window);
+
+    const bool disableOwner = owner && IsWindowEnabled(owner);
+    if (disableOwner) EnableWindow(owner, FALSE);
+    ShowWindow(window->Window(), SW_SHOW);
+    SetForegroundWindow(window->Window());
+    // The first tab stop takes the focus with its whole text selected, as after a Tab.
+    if (HWND first = GetNextDlgTabItem(window->Window(), nullptr, FALSE)) {
+        if (SendMessageA(first, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageA(first, EM_SETSEL, 0, -1);
+        ::SetFocus(first);
+    }
+
+    MSG message;
+    while (form.ModalResult() == mrNone && !quit_) {
+        const BOOL got = GetMessageA(&message, nullptr, 0, 0);
+        if (got == 0) {
+            NoteQuit(message);
+            break;
+        }
+        if (got < 0) break;
+        Dispatch(message);
+    }
+    if (form.ModalResult() == mrNone) form.Close();
+
+    // The owner is enabled and active again before the form's window goes, so the focus
+    // returns to the host rather than to some other program.
+    window->DestroyControls();
+    if (disableOwner) EnableWindow(owner, TRUE);
+    if (owner) SetActiveWindow(owner);
+    forms_.pop_back();
+    form.DetachPeer();
+    if (quit_ && forms_.empty()) {
+        quit_ = false;
+        PostQuitMessage(quitCode_);
+    }
+}
+
+std::optional<std::string> TWin32Backend::OpenFile(const TOpenDialog& dialog) {
+    // "Description|pattern|..." becomes the double-NUL-terminated list the dialog wants.
+    std::string filter = dialog.Filter();
+    std::replace(filter.begin(), filter.end(), '|', '\0');
+    filter.append(2, '\0');
+    std::vector<char> file(32768, '\0');
+    const std::string& initial = dialog.FileName();
+    std::copy_n(initial.begin(), std::min(initial.size(), file.size() - 1), file.begin());
+
+    OPENFILENAMEA ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = ActiveWindow();
+    ofn.lpstrFilter = dialog.Filter().empty() ? nullptr : filter.c_str();
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = file.data();
+    ofn.nMaxFile = static_cast<DWORD>(file.size());
+    ofn.Flags = OFN_EXPLORER;
+    if (dialog.HasOption(TOpenDialog::ofHideReadOnly)) ofn.Flags |= OFN_HIDEREADONLY;
+    if (dialog.HasOption(TOpenDialog::ofPathMustExist)) ofn.Flags |= OFN_PATHMUSTEXIST;
+    if (dialog.HasOption(TOpenDialog::ofFileMustExist)) ofn.Flags |= OFN_FILEMUSTEXIST;
+    if (dialog.HasOption(TOpenDialog::ofEnableSizing)) ofn.Flags |= OFN_ENABLESIZING;
+    if (dialog.HasOption(TOpenDialog::ofNoChangeDir)) ofn.Flags |= OFN_NOCHANGEDIR;
+    if (!GetOpenFileNameA(&ofn)) return std::nullopt;
+    return std::string(file.data());
+}
+
+TWin32Backend& Backend() {
     static TWin32Backend backend;
     return backend;
 }
+
+LRESULT TControlPeer::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CHAR:
+        if (control_.Kind() == TControlKind::Edit) {
+            charFlags_ = lParam;
+            static_cast<TEdit&>(control_).TypeChar(static_cast<char>(static_cast<unsigned char>(wParam)));
+            return 0;
+        }
+        break;
+    case WM_SETFOCUS: {
+        const LRESULT result = CallWindowProcA(original_, hwnd_, message, wParam, lParam);
+        form_.FocusArrived(*this);
+        return result;
+    }
+    case WM_KILLFOCUS: {
+        const LRESULT result = CallWindowProcA(original_, hwnd_, message, wParam, lParam);
+        form_.FocusLeaving(*this, reinterpret_cast<HWND>(wParam));
+        return result;
+    }
+    case kTakeFocusMessage:
+        ::SetFocus(hwnd_);
+        return 0;
+    default:
+        break;
+    }
+    return CallWindowProcA(original_, hwnd_, message, wParam, lParam);
+}
+
+LRESULT CALLBACK ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (TControlPeer* peer = PeerOf(hwnd)) return peer->OnMessage(message, wParam, lParam);
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+LRESULT TFormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_COMMAND:
+        if (!closing_) Command(wParam, lParam);
+        return 0;
+    case WM_CLOSE:
+        form_.Close();
+        return 0;
+    case WM_ACTIVATE:
+        // Coming back from a message box or another program: the focused control gets the
+        // focus again, without a new Enter.
+        if (LOWORD(wParam) != WA_INACTIVE && logical_ && logical_->Handle()) {
+            ::SetFocus(static_cast<HWND>(logical_->Handle()));
+            return 0;
+        }
+        break;
+    case WM_SETCURSOR:
+        if (Backend().Busy()) {
+            ::SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_WAIT)));
+            return TRUE;
+        }
+        break;
+    default:
+        break;
+    }
+    return DefWindowProcA(hwnd_, message, wParam, lParam);
+}
+
+LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
+        SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* window = reinterpret_cast<TFormWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    if (window && window->Window() == hwnd) return window->OnMessage(message, wParam, lParam);
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+TBackend& Win32Backend() { return Backend(); }
 
 }  // namespace ui::detail
