@@ -1,7 +1,9 @@
 #include "host/Script.h"
 
+#include <chrono>
 #include <fstream>
 #include <map>
+#include <thread>
 
 namespace {
 
@@ -31,7 +33,8 @@ const std::map<std::string, TStepKind>& Keywords() {
         {"choose", TStepKind::Choose}, {"cancel", TStepKind::Cancel}, {"column", TStepKind::Column},
         {"value", TStepKind::Value},   {"layer", TStepKind::Layer},   {"import", TStepKind::Import},
         {"focus", TStepKind::Focus},   {"type", TStepKind::Type},     {"key", TStepKind::Key},
-        {"expect", TStepKind::Expect}, {"dump", TStepKind::Dump},     {"exit", TStepKind::Exit}};
+        {"expect", TStepKind::Expect}, {"dump", TStepKind::Dump},     {"wait", TStepKind::Wait},
+        {"exit", TStepKind::Exit}};
     return keywords;
 }
 
@@ -83,6 +86,9 @@ TScript ParseScript(std::istream& in, const std::string& name) {
             break;
         case TStepKind::Layer:
             if (!ParseIndex(argument, step.Index)) fail("layer wants an entry number");
+            break;
+        case TStepKind::Wait:
+            if (!ParseIndex(argument, step.Index) || step.Index > 600) fail("wait wants seconds, at most 600");
             break;
         case TStepKind::Focus:
             if (argument.empty() || argument.find_first_of(" \t") != std::string::npos)
@@ -196,6 +202,10 @@ TScriptOutcome RunScript(const TScript& script, const std::string& name, TDialog
             if (dump) dump(controls);
             break;
         }
+        case TStepKind::Wait:
+            // Leaves the dialog as it is for a while: for a screenshot, or for a person to look.
+            std::this_thread::sleep_for(std::chrono::seconds(step.Index));
+            break;
         case TStepKind::Exit:
             driver.Exit();
             return {};

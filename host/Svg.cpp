@@ -65,7 +65,7 @@ void WriteSvg(std::ostream& out, const TSvgFrame& frame, const std::vector<THost
     const double extent = std::max(width, height);
     const double scale = kPictureSize / extent;
     const double stroke = extent / 400;
-    const double radius = extent / 160;
+    const double radius = extent / 110;
     const double margin = extent / 40;
     const double legendLine = extent / 30;
 
@@ -110,7 +110,8 @@ void WriteSvg(std::ostream& out, const TSvgFrame& frame, const std::vector<THost
         }
         for (const THostCall* point : shapes.Points)
             out << "<circle cx=\"" << Num(point->X) << "\" cy=\"" << Num(-double(point->Y)) << "\" r=\""
-                << Num(radius) << "\" fill=\"" << colour << "\"/>\n";
+                << Num(radius) << "\" fill=\"" << colour << "\" stroke=\"white\" stroke-width=\"" << Num(stroke)
+                << "\"/>\n";
         out << "</g>\n";
     }
 

@@ -116,6 +116,7 @@ TEST(Script, NamesTheLineOfABadStep) {
         {"choose\n", "s:1: choose wants a path"},
         {"column #x\n", "s:1: bad entry number #x"},
         {"expect\n", "s:1: expect wants a control and a text"},
+        {"wait soon\n", "s:1: wait wants seconds, at most 600"},
     };
     for (const auto& [text, message] : bad) {
         try {
