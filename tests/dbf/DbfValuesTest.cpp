@@ -97,12 +97,13 @@ TEST(DbfValues, DayNumbersAndInvalidDates) {
 
     rtl::FormatSettingsGuard locale;
     FormatSettings().ShortDateFormat = "M/d/yyyy";
+    FormatSettings().DateSeparator = '-';
     OneField bad(dir, {"D", 'D', 8}, "20001301");
     try {
         bad.F().Value();
         ADD_FAILURE();
     } catch (const EConvertError& e) {
-        EXPECT_EQ(e.Message(), "'01/13/2000' is not a valid date");
+        EXPECT_EQ(e.Message(), "'01-13-2000' is not a valid date");
     }
     EXPECT_EQ(FormatSettings().ShortDateFormat, "M/d/yyyy");
 }
