@@ -51,11 +51,12 @@ std::int64_t TDBF::RecordPosition(std::int32_t index) const {
 // ---------------------------------------------------------------- open and close
 
 void TDBF::OpenTable() {
-    if (!rtl::FileExists(rtl::ResolveFileNameCase(tableName_)))
-        throw EDBFError("Open: Table file not found");
+    // Where file names are case-sensitive, "ROADS.DBF" still finds "roads.dbf", as it would
+    // on Windows.
+    const std::string path = rtl::ResolveFileNameCase(tableName_);
+    if (!rtl::FileExists(path)) throw EDBFError("Open: Table file not found");
     tableStream_ = std::make_unique<TFileStream>(
-        rtl::ResolveFileNameCase(tableName_),
-        readOnly_ ? TFileMode::OpenRead : TFileMode::OpenReadWrite);
+        path, readOnly_ ? TFileMode::OpenRead : TFileMode::OpenReadWrite);
     tableStream_->ReadBuffer(header_.Bytes.data(), DBFHeaderSize);
     currentIndex_ = -1;
     SetBookmarkSize(BookmarkBytes);
@@ -407,6 +408,8 @@ void TDBF::WriteFieldValue(TField& field, const void* source) {
     case ftFloat: {
         double number;
         std::memcpy(&number, source, sizeof number);
+        if (!std::isfinite(number))
+            throw EDBFError("Field '" + field.FieldName() + "': only finite numbers can be stored");
         std::string text = rtl::FormatFixed(number, (*fieldDecimals_)[i]);
         const char separator = FormatSettings().DecimalSeparator;
         if (separator != '.') std::replace(text.begin(), text.end(), separator, '.');

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 #include "platform/db/DataSetMessage.h"
 #include "platform/rtl/CodePage.h"
@@ -170,7 +171,7 @@ TEST(DbfValues, ReadingBackWhatWasWrittenGivesTheSameValue) {
     }
 }
 
-TEST(DbfValues, NumberTooWideForItsFieldIsRefused) {
+TEST(DbfValues, NumbersThatCannotBeStoredAreRefused) {
     TempDir dir;
     OneField one(dir, {"POP", 'N', 2, 1}, "12");
     one.t.Edit();
@@ -183,6 +184,9 @@ TEST(DbfValues, NumberTooWideForItsFieldIsRefused) {
     }
     EXPECT_EQ(one.t.Current(), before);
     EXPECT_FALSE(one.t.Modified());
+    for (double odd : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
+        EXPECT_THROW(one.F().SetValue(Num(odd)), EDBFError);
+    EXPECT_EQ(one.t.Current(), before);
 }
 
 TEST(DbfValues, EmptyTableReadsNothingButTakesWrites) {
