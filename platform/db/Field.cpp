@@ -1,5 +1,6 @@
 #include "platform/db/Field.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -31,9 +32,17 @@ void TField::SetValue(const TFieldValue& value) {
 // ---- text ----
 
 TFieldValue TStringField::Value() const {
-    std::string area(std::size_t(Size()) + 1, '\0');
-    if (!GetData(area.data())) return {};
-    return TFieldValue::Text(std::string(area.c_str()));
+    // Walks read a text field per record; most fit the stack buffer and cost no allocation.
+    char local[256];
+    std::string large;
+    char* area = local;
+    if (std::size_t(Size()) + 1 > sizeof local) {
+        large.assign(std::size_t(Size()) + 1, '\0');
+        area = large.data();
+    }
+    area[0] = '\0';
+    if (!GetData(area)) return {};
+    return TFieldValue::Text(std::string(area, std::find(area, area + Size(), '\0')));
 }
 
 bool TStringField::ToValueArea(const TFieldValue& value, std::string& area) const {
