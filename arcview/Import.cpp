@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -205,11 +206,14 @@ void TransferParts(TTransfer& t, std::int64_t content, bool selected, Record& re
             content)
         return;
 
+    // The file's bytes land in the array itself and are decoded in place, so the record's
+    // part starts take their own size once.
     std::vector<std::int32_t> starts(static_cast<std::size_t>(numParts));
-    {
-        std::vector<unsigned char> bytes(starts.size() * 4);
-        t.file.stream.ReadBuffer(bytes.data(), bytes.size());
-        for (std::size_t i = 0; i < starts.size(); ++i) starts[i] = rtl::LoadI32LE(&bytes[i * 4]);
+    t.file.stream.ReadBuffer(starts.data(), starts.size() * sizeof(std::int32_t));
+    for (std::int32_t& start : starts) {
+        unsigned char bytes[sizeof start];
+        std::memcpy(bytes, &start, sizeof bytes);
+        start = rtl::LoadI32LE(bytes);
     }
 
     // A start counts only above the previous counted one and below NumPoints, so parts are

@@ -29,7 +29,7 @@ std::string Folder() {
 
 // Streams the records out rather than building the file in memory.
 void WriteShapefile(const std::string& base, std::int32_t type, long records,
-                    const TBytes& content) {
+                    const TBytes& content, bool withIndex = false) {
     TBytes header = shptest::TShapefileBuilder(type).Shp();
     std::uint64_t bytes = 100 + std::uint64_t(records) * (8 + content.size());
     shptest::PutBE32(header, 24, std::uint32_t(bytes / 2));
@@ -43,6 +43,20 @@ void WriteShapefile(const std::string& base, std::int32_t type, long records,
         std::fwrite(record.data(), 1, record.size(), f);
     }
     std::fclose(f);
+
+    if (withIndex) {
+        TBytes index = shptest::TShapefileBuilder(type).Shx({});
+        shptest::PutBE32(index, 24, std::uint32_t((100 + 8 * std::uint64_t(records)) / 2));
+        f = std::fopen((base + "shx").c_str(), "wb");
+        std::fwrite(index.data(), 1, index.size(), f);
+        TBytes entry(8);
+        shptest::PutBE32(entry, 4, std::uint32_t(content.size() / 2));
+        for (long i = 0; i < records; ++i) {
+            shptest::PutBE32(entry, 0, std::uint32_t((100 + i * (8 + content.size())) / 2));
+            std::fwrite(entry.data(), 1, entry.size(), f);
+        }
+        std::fclose(f);
+    }
 
     // A table with one record per shape, as a real export has.
     std::string dbf(32, '\0');
@@ -66,6 +80,16 @@ const std::string& PointFile() {
     static const std::string base = [] {
         std::string b = Folder() + "points.";
         WriteShapefile(b, 1, 1000000, shptest::PointContent(12.5, -3.25));
+        return b;
+    }();
+    return base;
+}
+
+// The same points with their index: a contiguous file read through it seeks nowhere.
+const std::string& IndexedPointFile() {
+    static const std::string base = [] {
+        std::string b = Folder() + "indexed.";
+        WriteShapefile(b, 1, 1000000, shptest::PointContent(12.5, -3.25), true);
         return b;
     }();
     return base;
@@ -118,11 +142,15 @@ void ReadPlain(benchmark::State& state, const std::string& base, long records) {
 }
 
 void BM_ImportPoints(benchmark::State& state) { RunImport(state, PointFile(), 1000000); }
+void BM_ImportPointsIndexed(benchmark::State& state) {
+    RunImport(state, IndexedPointFile(), 1000000);
+}
 void BM_ReadPoints(benchmark::State& state) { ReadPlain(state, PointFile(), 1000000); }
 void BM_ImportLines(benchmark::State& state) { RunImport(state, LineFile(), 200000); }
 void BM_ReadLines(benchmark::State& state) { ReadPlain(state, LineFile(), 200000); }
 
 BENCHMARK(BM_ImportPoints)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportPointsIndexed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadPoints)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadLines)->Unit(benchmark::kMillisecond);

@@ -219,6 +219,8 @@ struct TFileCase {
     std::vector<std::string> counts;  // the count text at each record, then "Completed"
 };
 
+void PrintTo(const TFileCase& c, std::ostream* out) { *out << c.name; }
+
 class ImportFiles : public ImportFixture, public ::testing::WithParamInterface<TFileCase> {};
 
 TEST_P(ImportFiles, SendExactlyWhatTheirRecordsHold) {
@@ -317,6 +319,8 @@ struct TPartsCase {
     std::vector<std::int32_t> starts;
     std::vector<std::string> calls;
 };
+
+void PrintTo(const TPartsCase& c, std::ostream* out) { *out << c.name; }
 
 class ImportPartStarts : public ImportFixture, public ::testing::WithParamInterface<TPartsCase> {};
 
