@@ -73,7 +73,7 @@ void ORV_STDCALL GetLayerInfoEntry(std::uint32_t context, std::int32_t index, TL
 void ORV_STDCALL AddPointEntry(std::uint32_t context, TPointRecord* record) {
     TRecordingHost* host = Find(context);
     if (!host) return;
-    if (!host->KeepsCalls()) return host->Receive(MakeCall("AddPoint", kAddPoint), 0);
+    if (!host->KeepsCalls()) return host->Tally(kAddPoint, 0);
     THostCall call = MakeCall("AddPoint", kAddPoint);
     call.Layer = record->LayerIndex;
     call.X = record->X;
@@ -90,13 +90,12 @@ void ReceivePart(std::uint32_t context, const TPartRecord* record, const char* e
     TRecordingHost* host = Find(context);
     if (!host) return;
     std::int32_t count = record->VertexCount;
+    if (!host->KeepsCalls()) return host->Tally(number, count);
     THostCall call = MakeCall(entry, number);
-    if (host->KeepsCalls()) {
-        call.Layer = record->LayerIndex;
-        if (count > 0 && record->Vertices)
-            call.Vertices.assign(record->Vertices, record->Vertices + count);
-        call.RecordBytes = RawBytes(record);
-    }
+    call.Layer = record->LayerIndex;
+    if (count > 0 && record->Vertices)
+        call.Vertices.assign(record->Vertices, record->Vertices + count);
+    call.RecordBytes = RawBytes(record);
     host->Receive(std::move(call), count);
 }
 void ORV_STDCALL AddLineEntry(std::uint32_t context, TLineRecord* record) {
@@ -153,15 +152,19 @@ const std::vector<THostCall>& TRecordingHost::Calls() const { return calls_; }
 void TRecordingHost::ClearCalls() { calls_.clear(); }
 TRecordingHost::Counts TRecordingHost::GetCounts() const { return counts_; }
 
-void TRecordingHost::Receive(THostCall call, std::int32_t vertexCount) {
+void TRecordingHost::Tally(int entryNumber, std::int32_t vertexCount) {
     ++counts_.Calls;
-    switch (call.EntryNumber) {
+    switch (entryNumber) {
         case kAddPoint: ++counts_.Points; break;
         case kAddLine: ++counts_.Lines; break;
         case kAddPolygon: ++counts_.Polygons; break;
         default: break;
     }
     if (vertexCount > 0) counts_.Vertices += vertexCount;
+}
+
+void TRecordingHost::Receive(THostCall call, std::int32_t vertexCount) {
+    Tally(call.EntryNumber, vertexCount);
     // Recorded before the observer runs, so a call whose observer throws is still seen.
     if (!description_.CountOnly) {
         calls_.push_back(std::move(call));

@@ -53,6 +53,7 @@ public:
 
     // Used by the entry functions; not for callers.
     void Receive(THostCall call, std::int32_t vertexCount);
+    void Tally(int entryNumber, std::int32_t vertexCount);  // counts only
     bool KeepsCalls() const { return !description_.CountOnly || OnCall != nullptr; }
 
 private:
