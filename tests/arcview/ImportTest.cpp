@@ -307,6 +307,10 @@ INSTANTIATE_TEST_SUITE_P(
                               std::uint32_t(LineContent({0, 2}, kFive).size() / 2)),
                   {"Line 0 [1 1]"},
                   {"1", "2", "Completed"}},
+        TFileCase{"PointCutShortSendsNothing",  // the bytes there would make a whole point
+                  TShapefileBuilder(1).Point(1, 1).Record(PointContent(2, 2), 100),
+                  {"Point 0 1 1"},
+                  {"1", "2", "Completed"}},
         TFileCase{"PartialRecordHeaderIsTheEnd",
                   TShapefileBuilder(1).Point(1, 1).Gap(TBytes(5, 0)),
                   {"Point 0 1 1"},

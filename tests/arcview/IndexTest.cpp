@@ -77,10 +77,12 @@ TEST_F(ImportIndex, AnEntryThatDisagreesWithTheFileSendsNothingForItsRecord) {
                                        e[2]}));
     std::vector<std::string> counts;
     ui_->OnProcessMessages = [&] { counts.push_back(Count()); };
-    Select("NAME", "e");
     EXPECT_EQ(Import(), std::nullopt);
-    EXPECT_THAT(Calls(), ElementsAre("Point 0 3 0"));  // the fifth entry, fifth row
+    EXPECT_THAT(Calls(), ElementsAre("Point 0 1 0", "Point 0 3 0"));
     EXPECT_THAT(counts, ElementsAre("1", "2", "3", "4", "5"));
+    Select("NAME", "e");  // the fifth entry is compared with the fifth row
+    EXPECT_EQ(Import(), std::nullopt);
+    EXPECT_THAT(Calls(), ElementsAre("Point 0 3 0"));
 }
 
 }  // namespace
