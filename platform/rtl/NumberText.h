@@ -13,7 +13,8 @@ std::string FormatGeneral(long double value, int precision);
 inline std::string FloatToStr(long double value) { return FormatGeneral(value, 15); }
 
 // Fixed notation with exactly `decimals` digits after the separator (none and no separator for
-// 0), a leading "-" for negative values, rounded half away from zero.
+// 0), a leading "-" for negative values, rounded half away from zero. A negative value that
+// rounds to zero is written without the sign ("0.00", not "-0.00").
 std::string FormatFixed(long double value, int decimals);
 
 // Display patterns of the form "0", "0.00", "0.00000": fixed notation with as many decimals
