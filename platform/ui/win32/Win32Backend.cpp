@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/rtl/Exceptions.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
@@ -150,6 +151,7 @@ public:
         }
         hwnd_ = CreateWindowExA(exStyle, kFormClass, form.Caption().c_str(), style, form.Left(),
                                 form.Top(), width, height, owner, nullptr, ModuleInstance(), this);
+        if (!hwnd_) throw Exception("Cannot create the window of " + form.Name());
         SetPropA(hwnd_, kNameProp,
                  reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(GlobalAddAtomA(form.Name().c_str()))));
         SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(DialogFont()), FALSE);
@@ -303,6 +305,7 @@ private:
         HWND hwnd = CreateWindowExA(exStyle, windowClass, text.c_str(), style, left, top, width, height,
                                     hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                     ModuleInstance(), nullptr);
+        if (!hwnd) throw Exception("Cannot create the window of " + control.Name());
         SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(DialogFont()), FALSE);
         auto peer = std::make_unique<TControlPeer>(hwnd, control, *this, subclass);
         // The model's state goes into the window before the window becomes its keeper.
@@ -423,7 +426,13 @@ void TWin32Backend::RunModal(TForm& form) {
     auto windowOwner = std::make_unique<TFormWindow>(form, owner);
     TFormWindow* window = windowOwner.get();
     form.AttachPeer(std::move(windowOwner));
-    window->CreateControls();
+    try {
+        window->CreateControls();
+    } catch (...) {
+        window->DestroyControls();
+        form.DetachPeer();
+        throw;
+    }
     forms_.push_back(window);
 
     const bool disableOwner = owner && IsWindowEnabled(owner);
