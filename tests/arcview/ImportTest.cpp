@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <random>
 #include <stdexcept>
 
 #include "AllocationTracker.h"
@@ -352,6 +353,30 @@ INSTANTIATE_TEST_SUITE_P(
         TPartsCase{"OnlyLateStart", {3, 1}, {"Line 0 [3 3|4 4]"}},
         TPartsCase{"NoParts", {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Whatever the records hold, reading stays inside each record and the file: the import
+// always completes, and every part that reaches the host has vertices.
+TEST_F(ImportRecords, CorruptRecordsNeverEscapeTheImport) {
+    TShapefileBuilder good = TShapefileBuilder(5)
+                                 .Record(PolygonContent({0, 4}, {{0, 0}, {0, 1}, {1, 1}, {0, 0},
+                                                                 {5, 5}, {6, 5}, {5, 5}}))
+                                 .Null()
+                                 .Record(PolygonContent({0}, {{2, 2}, {3, 3}, {2, 2}}));
+    const TBytes original = good.Shp();
+    WriteTable();
+    std::mt19937 random(20261222);
+    for (int round = 0; round < 200; ++round) {
+        TBytes bytes = original;
+        int flips = 1 + int(random() % 8);
+        for (int i = 0; i < flips; ++i)
+            bytes[100 + random() % (bytes.size() - 100)] = std::uint8_t(random());
+        if (round % 4 == 0) bytes.resize(100 + random() % (bytes.size() - 100));
+        WriteFile(base_ + "shp", bytes);
+        ASSERT_EQ(Import(), std::nullopt) << round;
+        EXPECT_EQ(Count(), "Completed") << round;
+        for (const THostCall& call : host_.Calls()) EXPECT_FALSE(call.Vertices.empty()) << round;
+    }
+}
 
 TEST_F(ImportRecords, CoordinatesBeyondFloatRangeSkipAPointAndZeroAVertex) {
     Write(TShapefileBuilder(1).Point(1e39, 0).Point(1, -1e39).Point(3.4028235e38, 3));
