@@ -111,8 +111,12 @@ public:
 
     void Focus(const std::string& name) override {
         HWND control = Control(name);
-        AttachedInput attach(performer_.uiThread_);
-        SetFocus(control);
+        {
+            AttachedInput attach(performer_.uiThread_);
+            SetFocus(control);
+        }
+        // An edit reached from the keyboard shows its whole text selected, as after a Tab.
+        if (SendMessageA(control, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageA(control, EM_SETSEL, 0, -1);
         Settle();
     }
 
@@ -301,6 +305,10 @@ void TWin32Performer::Start(const TScript& script, const std::string& name, THos
     outcome_ = {};
     driverDone_ = false;
     thread_ = std::thread([this, script, name, &session] {
+        struct TDone {
+            std::atomic<bool>& Flag;
+            ~TDone() { Flag = true; }
+        } done{driverDone_};
         TWin32Driver driver(*this, session);
         try {
             HWND dialog = driver.WaitForDialog();
@@ -315,7 +323,6 @@ void TWin32Performer::Start(const TScript& script, const std::string& name, THos
         } catch (const std::exception& e) {
             if (!outcome_.Failed) outcome_ = {true, name + ": " + e.what()};
         }
-        driverDone_ = true;
     });
 }
 

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# End to end: every case script runs twice, through orvane-host.exe with the real DLL under
+# Wine (real windows, the common open dialog, message boxes) and through shpimport on the
+# headless toolkit; the two call logs must agree line for line once the raw record bytes are
+# dropped and the sample folder is written the same way.
+#   tests/e2e/run-e2e.sh NATIVE_BUILD WIN32_BUILD
+# Needs a display; without one it runs itself under Xvfb.
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+if [ $# -ne 2 ]; then echo "usage: $0 NATIVE_BUILD WIN32_BUILD" >&2; exit 2; fi
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+native=$(cd "$1" && pwd)
+win32=$(cd "$2" && pwd)
+source "$root/scripts/wine-env"
+wine_run="$root/scripts/wine-run"
+
+shpimport="$native/host/shpimport/shpimport"
+host="$win32/host/orvane-host/orvane-host.exe"
+dll="$win32/plugin/arcview-shp-import.dll"
+for f in "$shpimport" "$native/tools/make-sample" "$host" "$dll"; do
+  [ -f "$f" ] || { echo "e2e: $f is missing"; echo "e2e: 0 passed, 1 failed"; exit 1; }
+done
+
+work=$(mktemp -d /tmp/orv-e2e.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+sample="$work/sample"
+"$native/tools/make-sample" "$sample" >/dev/null
+# A good file with its file code in the wrong byte order, and a main file without a table.
+cp "$sample/towns.shp" "$sample/bad.shp"; cp "$sample/towns.dbf" "$sample/bad.dbf"
+printf '\x0a\x27\x00\x00' | dd of="$sample/bad.shp" bs=1 seek=0 conv=notrunc status=none
+cp "$sample/roads.shp" "$sample/lonely.shp"
+
+winpath() { "$wine_run" winepath -w "$1" 2>/dev/null | tr -d '\r'; }
+win_sample=$(winpath "$sample")
+win_dll=$(winpath "$dll")
+# The sample folder as it appears inside the JSON of each log.
+json_win_sample=${win_sample//\\/\\\\}
+sed_win_sample=$(printf '%s' "$json_win_sample\\\\" | sed 's/[][\.*^$|]/\\&/g')
+
+# The key is made again by the runs below.
+"$wine_run" reg delete 'HKCU\software\Quillmark' /f >/dev/null 2>&1
+
+passed=0 failed=0
+fail() { echo "e2e: $name: FAILED: $*"; failed=$((failed + 1)); }
+
+for case_file in "$here"/cases/*.script; do
+  name=$(basename "$case_file" .script)
+  dir="$work/$name"; mkdir -p "$dir"
+  header=$(sed -n '1s/^#! *//p' "$case_file")
+  want_exit=0; options=()
+  for word in $header; do
+    case "$word" in exit=*) want_exit=${word#exit=} ;; *) options+=("$word") ;; esac
+  done
+  sed "s|@SAMPLE@/|$sample/|g" "$case_file" >"$dir/native.script"
+  sed "s|@SAMPLE@/|${win_sample//\\/\\\\}\\\\|g" "$case_file" >"$dir/win.script"
+
+  (cd "$dir" && "$shpimport" "${options[@]}" --script native.script --log native.log >native.out 2>native.err)
+  native_rc=$?
+  (cd "$dir" && timeout 60 "$wine_run" "$host" --plugin "$win_dll" "${options[@]}" --script win.script \
+     --log win.log >win.out 2>win.err)
+  win_rc=$?
+
+  sed -E 's/,"record":"[0-9a-f]*"//' "$dir/win.log" 2>/dev/null | sed "s|$sed_win_sample|$sample/|g" \
+    >"$dir/win.norm"
+  if [ "$native_rc" != "$want_exit" ] || [ "$win_rc" != "$want_exit" ]; then
+    fail "exit codes shpimport $native_rc, orvane-host $win_rc, expected $want_exit"
+    sed 's/^/    /' "$dir/native.err" "$dir/win.err" | grep -v 'Read access denied' | tail -5
+  elif ! diff -u "$dir/native.log" "$dir/win.norm" >"$dir/diff"; then
+    fail "the call logs differ"
+    head -30 "$dir/diff" | cut -c1-200 | sed 's/^/    /'
+  elif grep -Eq '"entry":"Add(Point|Line|Polygon)"' "$dir/win.log" &&
+       ! grep -E '"entry":"Add(Point|Line|Polygon)"' "$dir/win.log" | grep -q '"record":"'; then
+    fail "orvane-host.exe logged shapes without their record bytes"
+  elif grep -q 'moved the current directory' "$dir/win.err"; then
+    fail "$(grep 'moved the current directory' "$dir/win.err")"
+  else
+    echo "e2e: $name: ok ($(grep -c . "$dir/native.log") log lines)"
+    passed=$((passed + 1))
+  fi
+done
+
+# The run creates its key under the current user and stores nothing in it.
+name=registry-key
+parent=$("$wine_run" reg query 'HKCU\software\Quillmark' 2>/dev/null | tr -d '\r')
+query=$("$wine_run" reg query 'HKCU\software\Quillmark\Orvane' 2>/dev/null | tr -d '\r')
+if ! grep -qi 'Quillmark\\Orvane$' <<<"$parent"; then fail "the key was not created"
+elif grep -q 'REG_' <<<"$query"; then fail "the key holds values: $query"
+else echo "e2e: $name: ok"; passed=$((passed + 1)); fi
+
+echo "e2e: $passed passed, $failed failed"
+[ "$failed" = 0 ]
