@@ -14,7 +14,10 @@
 
 class FloatEditTest : public ::testing::Test {
 protected:
-    FloatEditTest() : ui_(THeadlessBackend::Install()) { ui_.Reset(); }
+    FloatEditTest() : ui_(THeadlessBackend::Install()) {
+        ui_.Reset();
+        FormatSettings().DecimalSeparator = '.';  // the tables are written with a point
+    }
 
     // Creates the box (so that a test may change the locale first).
     TFloatEdit& Make() {

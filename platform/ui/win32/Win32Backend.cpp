@@ -18,16 +18,21 @@
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/OpenDialog.h"
+#include "platform/ui/WindowNames.h"
 
 namespace ui::detail {
 namespace {
 
 const char kFormClass[] = "OrvForm";
-// A host's test driver finds controls by this property (a global atom holding the name).
-const char kNameProp[] = "OrvControlName";
+const char* const kNameProp = kControlNameProperty;
 const char kPeerProp[] = "OrvPeer";
-// Taking the focus back from inside a focus change is done once that change is over.
-constexpr UINT kTakeFocusMessage = WM_APP + 0x4F1;
+
+// Moves the focus to the window it is posted to: how the focus is taken back from inside a
+// focus change (once that change is over), and how a driver on another thread moves it.
+UINT TakeFocusMessage() {
+    static const UINT message = RegisterWindowMessageA(kSetFocusMessage);
+    return message;
+}
 constexpr int kFirstControlId = 1000;
 // The drop-down part of a pick-only list.
 constexpr int kDropDownHeight = 200;
@@ -368,7 +373,7 @@ private:
 
 void TControlPeer::SetFocus() {
     if (form_.ChangingFocus())
-        PostMessageA(hwnd_, kTakeFocusMessage, 0, 0);
+        PostMessageA(hwnd_, TakeFocusMessage(), 0, 0);
     else
         ::SetFocus(hwnd_);
 }
@@ -520,10 +525,11 @@ LRESULT TControlPeer::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         form_.FocusLeaving(*this, reinterpret_cast<HWND>(wParam));
         return result;
     }
-    case kTakeFocusMessage:
-        ::SetFocus(hwnd_);
-        return 0;
     default:
+        if (message == TakeFocusMessage()) {
+            ::SetFocus(hwnd_);
+            return 0;
+        }
         break;
     }
     return CallWindowProcA(original_, hwnd_, message, wParam, lParam);

@@ -16,6 +16,7 @@
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/WindowNames.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ HWND FindByName(HWND form, const std::string& name) {
         form,
         [](HWND hwnd, LPARAM data) WINAPI -> BOOL {
             auto& s = *reinterpret_cast<Search*>(data);
-            const auto atom = static_cast<ATOM>(reinterpret_cast<UINT_PTR>(GetPropA(hwnd, "OrvControlName")));
+            const auto atom = static_cast<ATOM>(reinterpret_cast<UINT_PTR>(GetPropA(hwnd, ui::kControlNameProperty)));
             char text[256] = {};
             if (atom && GlobalGetAtomNameA(atom, text, sizeof text) && s.name == text) {
                 s.found = hwnd;
@@ -133,7 +134,9 @@ TEST_F(Win32FormTest, TypedCharactersPassTheFilterInTheRealEdit) {
         EXPECT_EQ(GetFocus(), next);
         EXPECT_EQ(TextOf(edit), "-12.34560");
 
-        SetFocus(edit);
+        PostMessageA(edit, RegisterWindowMessageA(ui::kSetFocusMessage), 0, 0);  // as a driver does
+        Application().ProcessMessages();
+        EXPECT_EQ(GetFocus(), edit);
         SetWindowTextA(edit, "abc");  // text that never went through the filter
         SetFocus(next);
         Application().ProcessMessages();  // the focus comes back by a posted request
