@@ -15,6 +15,8 @@ struct TValueCase {
     std::vector<std::string> Listed;
 };
 
+void PrintTo(const TValueCase& c, std::ostream* out) { *out << c.Name; }
+
 class ValueList : public DialogFixture, public ::testing::WithParamInterface<TValueCase> {};
 
 TEST_P(ValueList, ListsTheDistinctValueTextsSortedWithoutRegardToCase) {

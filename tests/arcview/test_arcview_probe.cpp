@@ -22,6 +22,8 @@ struct TProbeCase {
     int ColumnIndex;
 };
 
+void PrintTo(const TProbeCase& c, std::ostream* out) { *out << c.Name; }
+
 class ProbeMessages : public DialogFixture, public ::testing::WithParamInterface<TProbeCase> {};
 
 TEST_P(ProbeMessages, ShowsItsMessagesInOrderAndLeavesTheDialogAsTheyAllow) {
