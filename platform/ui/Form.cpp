@@ -133,6 +133,7 @@ void TForm::PressKey(char key) {
         SelectNext(true);
         return;
     }
+    if (key == '\r') return;
     if (key == '\x1b') {
         for (TControl* control : all_) {
             auto* button = dynamic_cast<TButton*>(control);

@@ -44,9 +44,10 @@ public:
 
     // The control that has the focus (the last one that had it, while the form is inactive).
     TWinControl* ActiveControl() const { return active_; }
-    // Keyboard navigation of a form without windows: Tab moves to the next tab stop, Escape
-    // presses the Cancel button (or reaches the focused edit when there is none), any other
-    // key is typed into the focused edit.
+    // Keyboard navigation of a form without windows, as the dialog manager does it on real
+    // ones: Tab moves to the next tab stop, Escape presses the Cancel button (or reaches the
+    // focused edit when there is none), Enter does nothing (there is no default button), any
+    // other key is typed into the focused edit.
     void PressKey(char key);
     void SelectNext(bool forward = true);
 

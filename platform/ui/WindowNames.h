@@ -6,8 +6,8 @@
 //   global atom (GlobalAddAtomA) holding the control's name. Find a control with
 //   EnumChildWindows + GetPropA + GlobalGetAtomNameA; the form's window text is its caption.
 // - Posting the registered message RegisterWindowMessageA(kSetFocusMessage) to an edit, list
-//   or button moves the focus there, as a click would (SetFocus works only on the window's
-//   own thread).
+//   or button moves the focus there, with an edit's whole text selected as after the Tab key
+//   (SetFocus itself works only on the window's own thread).
 // - Everything else is ordinary input: WM_CHAR to an edit, WM_KEYDOWN VK_TAB / VK_ESCAPE to
 //   the focused control, BM_CLICK to a button, CB_SETCURSEL followed by WM_COMMAND
 //   CBN_SELCHANGE to the form for a pick in a list.

@@ -527,6 +527,8 @@ LRESULT TControlPeer::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     default:
         if (message == TakeFocusMessage()) {
+            // As the Tab key does, and as a headless SetFocus does.
+            if (control_.Kind() == TControlKind::Edit) SendMessageA(hwnd_, EM_SETSEL, 0, -1);
             ::SetFocus(hwnd_);
             return 0;
         }
