@@ -17,6 +17,12 @@ void TButton::Click() {
     if (modalResult_ != mrNone && OwnerForm()) OwnerForm()->SetModalResult(modalResult_);
 }
 
+void TButton::Press() {
+    if (!Enabled()) return;
+    SetFocus();
+    Click();
+}
+
 void TButton::SavePeerState(ui::detail::TPeer& peer) {
     TWinControl::SavePeerState(peer);
     caption_ = peer.Text();

@@ -19,6 +19,9 @@ public:
     // User action: ignored when disabled; raises OnClick through Application().Dispatch, then
     // closes the form with ModalResult when that is not mrNone.
     void Click();
+    // User action: a click with the mouse. The button takes the focus first, so the focused
+    // edit's Exit runs as it does on real windows (BM_CLICK does the same), then Click.
+    void Press();
 
     bool TabStop() const override { return true; }
     ui::detail::TControlKind Kind() const override { return ui::detail::TControlKind::Button; }

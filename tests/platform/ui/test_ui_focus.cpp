@@ -88,4 +88,16 @@ TEST_F(FocusTest, KeysReachTheFocusedEditAndEscapePressesTheCancelButton) {
     EXPECT_EQ(b.Text(), "x");
 }
 
+TEST_F(FocusTest, PressingAButtonTakesTheFocusBeforeTheClick) {
+    button.OnClick = [this](TObject&) { log += "click; "; };
+    b.SetFocus();
+    log.clear();
+    button.Press();
+    EXPECT_EQ(log, "exit B; click; ");
+    EXPECT_TRUE(button.Focused());
+    button.SetEnabled(false);
+    button.Press();
+    EXPECT_EQ(log, "exit B; click; ");
+}
+
 }  // namespace
