@@ -61,6 +61,21 @@ TLayerOption ParseLayer(const std::string& text) {
 
 }  // namespace
 
+std::optional<int> ReadCommandLine(int argc, char** argv, const std::string& program, bool takesPlugin,
+                                   THostOptions& options) {
+    try {
+        options = ParseHostOptions(std::vector<std::string>(argv + 1, argv + argc), takesPlugin);
+    } catch (const EHostUsage& e) {
+        std::cerr << program << ": " << e.what() << "\n" << HostUsage(program, takesPlugin);
+        return 2;
+    }
+    if (options.Help) {
+        std::cout << HostUsage(program, takesPlugin);
+        return 0;
+    }
+    return std::nullopt;
+}
+
 THostOptions ParseHostOptions(const std::vector<std::string>& args, bool takesPlugin) {
     THostOptions options;
     std::vector<TLayerOption> layers;

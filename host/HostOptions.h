@@ -5,6 +5,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -40,6 +41,10 @@ public:
 // args excludes the program name. Raises EHostUsage.
 THostOptions ParseHostOptions(const std::vector<std::string>& args, bool takesPlugin);
 std::string HostUsage(const std::string& program, bool takesPlugin);
+// The command line of a host's main(): fills options, or gives the exit code to stop with
+// (0 after --help, 2 after a usage message).
+std::optional<int> ReadCommandLine(int argc, char** argv, const std::string& program, bool takesPlugin,
+                                   THostOptions& options);
 
 // ---------------------------------------------------------------------------------------------
 // The run a host program makes of its command line; both hosts share it and differ only in how

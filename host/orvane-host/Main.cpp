@@ -52,16 +52,7 @@ P Export(HMODULE module, const char* name) {
 
 int main(int argc, char** argv) {
     THostOptions options;
-    try {
-        options = ParseHostOptions(std::vector<std::string>(argv + 1, argv + argc), true);
-    } catch (const EHostUsage& e) {
-        std::cerr << "orvane-host: " << e.what() << "\n" << HostUsage("orvane-host.exe", true);
-        return 2;
-    }
-    if (options.Help) {
-        std::cout << HostUsage("orvane-host.exe", true);
-        return 0;
-    }
+    if (auto stop = ReadCommandLine(argc, argv, "orvane-host.exe", true, options)) return *stop;
 
     HMODULE plugin = LoadLibraryA(options.Plugin.c_str());
     if (!plugin) {
