@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "floatedit/FloatEdit.h"
 #include "platform/rtl/Exceptions.h"
@@ -89,9 +90,30 @@ void PressKey(HWND hwnd, WPARAM key) {
     Application().ProcessMessages();
 }
 
+struct BoxSeen {
+    std::string text;
+    HWND owner;
+    bool operator==(const BoxSeen&) const = default;
+};
+std::vector<BoxSeen> answered;
+
+// Presses OK in the next message box, from a timer that its own modal loop runs.
+void AnswerNextMessageBox() {
+    SetTimer(nullptr, 0, 200, [](HWND, UINT, UINT_PTR id, DWORD) WINAPI {
+        KillTimer(nullptr, id);
+        HWND box = FindWindowA("#32770", nullptr);
+        if (!box) return;
+        char text[256] = {};
+        GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+        answered.push_back({text, GetWindow(box, GW_OWNER)});
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+    });
+}
+
 class Win32FormTest : public ::testing::Test {
 protected:
     Win32FormTest() {
+        answered.clear();
         form.SetCaption("Float Edit Test");
         form.SetDesignBounds(50, 50, 300, 150);
         form.SetAutoSize(true);
@@ -168,6 +190,30 @@ TEST_F(Win32FormTest, EscapeWithoutCancelButtonRestoresTheEntryValue) {
     EXPECT_EQ(result, mrCancel);
 }
 
+// The report box of a rejected entry appears while the focus is moving; once it is answered
+// the float edit has the focus again, showing its entry value.
+TEST_F(Win32FormTest, RejectedEntryReportsAndKeepsTheFocus) {
+    number.SetErrorMessage("Bad value");
+    number.SetValue(3);
+    const int result = ShowModalAndRun(form, [&] {
+        HWND edit = FindByName(FormWindow(), "Number");
+        HWND next = FindByName(FormWindow(), "Other");
+        SendMessageA(edit, EM_SETSEL, 0, -1);
+        Type(edit, "-");
+        EXPECT_EQ(TextOf(edit), "-0");
+        SetWindowTextA(edit, "");
+        AnswerNextMessageBox();
+        PressKey(edit, VK_TAB);
+        Application().ProcessMessages();
+        EXPECT_EQ(answered, (std::vector<BoxSeen>{{"Bad value", FormWindow()}}));
+        EXPECT_EQ(GetFocus(), edit);
+        EXPECT_EQ(TextOf(edit), "3.00000");
+        EXPECT_NE(GetFocus(), next);
+        SendMessageA(FormWindow(), WM_CLOSE, 0, 0);
+    });
+    EXPECT_EQ(result, mrCancel);
+}
+
 TEST_F(Win32FormTest, ListPicksButtonsAndMessageBoxesGoThroughTheModels) {
     TComboBox& list = form.Create<TComboBox>("List", form);
     list.SetBounds(120, 8, 100, 21);
@@ -195,23 +241,10 @@ TEST_F(Win32FormTest, ListPicksButtonsAndMessageBoxesGoThroughTheModels) {
         list.SetItemIndex(1);  // by the program: no OnChange
         EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 1);
 
-        // The escaped error is shown in a box owned by the form; answer it from a timer.
-        static HWND owner, box;
-        static std::string boxText;
-        owner = FormWindow();
-        SetTimer(nullptr, 0, 200, [](HWND, UINT, UINT_PTR id, DWORD) WINAPI {
-            KillTimer(nullptr, id);
-            box = FindWindowA("#32770", nullptr);
-            if (!box) return;
-            char text[256] = {};
-            GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
-            boxText = text;
-            EXPECT_EQ(GetWindow(box, GW_OWNER), owner);
-            PostMessageA(box, WM_COMMAND, IDOK, 0);
-        });
+        // The escaped error is shown in a box owned by the form.
+        AnswerNextMessageBox();
         SendMessageA(button, BM_CLICK, 0, 0);
-        EXPECT_NE(box, nullptr);
-        EXPECT_EQ(boxText, "ImportSHP (arcview, line 339)");
+        EXPECT_EQ(answered, (std::vector<BoxSeen>{{"ImportSHP (arcview, line 339)", FormWindow()}}));
     });
     EXPECT_EQ(result, mrOk);  // the click still closes the form after the error was shown
     EXPECT_EQ(events, "change:three click ");
