@@ -72,8 +72,12 @@ public:
         }
     }
 
+    // A person cannot press a disabled button or pick from a disabled list: such a step does
+    // nothing, as on the headless toolkit.
     void Choose(const std::optional<std::string>& path) override {
-        PostMessageA(Control("SHPFileButton"), BM_CLICK, 0, 0);
+        HWND button = Control("SHPFileButton");
+        if (!IsWindowEnabled(button)) return Settle();
+        PostMessageA(button, BM_CLICK, 0, 0);
         HWND open = WaitFor("the open dialog", [&] { return FindOpenDialog(); });
         if (path) {
             SendMessageA(GetDlgItem(open, kOpenDialogFileName), WM_SETTEXT, 0, LPARAM(path->c_str()));
@@ -87,6 +91,7 @@ public:
 
     void Pick(const std::string& name, int index) override {
         HWND list = Control(name);
+        if (!IsWindowEnabled(list)) return Settle();
         SendMessageA(list, CB_SETCURSEL, WPARAM(index), 0);
         PostMessageA(GetParent(list), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), CBN_SELCHANGE), LPARAM(list));
         Settle();
@@ -98,6 +103,7 @@ public:
     void Import() override {
         HWND button = Control("ImportButton");
         HWND count = Control("ImportCountEdit");
+        if (!IsWindowEnabled(button)) return Settle();
         PostMessageA(button, BM_CLICK, 0, 0);
         bool answered = false;
         WaitFor("the import to end", [&]() -> HWND {

@@ -16,8 +16,11 @@ public:
     THeadlessDriver(TForm& form, THeadlessBackend& backend) : form_(form), backend_(backend) {}
 
     void Choose(const std::optional<std::string>& path) override {
+        // A disabled button opens no dialog, so nothing may be left queued for a later one.
+        TButton& button = Find<TButton>("SHPFileButton");
+        if (!button.Enabled()) return;
         backend_.QueueOpenDialogResult(path);
-        Find<TButton>("SHPFileButton").Click();
+        button.Click();
     }
     void Pick(const std::string& control, int index) override {
         Find<TComboBox>(control).SelectByUser(index);
