@@ -50,16 +50,27 @@ for case_file in "$here"/cases/*.script; do
   name=$(basename "$case_file" .script)
   dir="$work/$name"; mkdir -p "$dir"
   header=$(sed -n '1s/^#! *//p' "$case_file")
-  want_exit=0; options=()
+  # The header: host options, "exit=N" for the exit code both must give, and "file=NAME" to
+  # run without a script on that sample file (choose it, import everything, exit).
+  want_exit=0; options=(); file=""
   for word in $header; do
-    case "$word" in exit=*) want_exit=${word#exit=} ;; *) options+=("$word") ;; esac
+    case "$word" in
+      exit=*) want_exit=${word#exit=} ;;
+      file=*) file=${word#file=} ;;
+      *) options+=("$word") ;;
+    esac
   done
   sed "s|@SAMPLE@/|$sample/|g" "$case_file" >"$dir/native.script"
   sed "s|@SAMPLE@/|${win_sample//\\/\\\\}\\\\|g" "$case_file" >"$dir/win.script"
+  if [ -n "$file" ]; then
+    native_what=("$sample/$file"); win_what=("$win_sample\\$file")
+  else
+    native_what=(--script native.script); win_what=(--script win.script)
+  fi
 
-  (cd "$dir" && "$shpimport" "${options[@]}" --script native.script --log native.log >native.out 2>native.err)
+  (cd "$dir" && "$shpimport" "${options[@]}" "${native_what[@]}" --log native.log >native.out 2>native.err)
   native_rc=$?
-  (cd "$dir" && timeout 60 "$wine_run" "$host" --plugin "$win_dll" "${options[@]}" --script win.script \
+  (cd "$dir" && timeout 60 "$wine_run" "$host" --plugin "$win_dll" "${options[@]}" "${win_what[@]}" \
      --log win.log >win.out 2>win.err)
   win_rc=$?
 
