@@ -60,6 +60,21 @@ std::string WindowText(HWND hwnd) {
     return text;
 }
 
+// A label without a size is as large as its caption, in the dialog font.
+SIZE CaptionSize(const std::string& text) {
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, DialogFont());
+    SIZE size{0, 0};
+    GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    TEXTMETRICA metrics{};
+    GetTextMetricsA(dc, &metrics);
+    size.cy = metrics.tmHeight;
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    size.cx = std::max<LONG>(1, size.cx);
+    return size;
+}
+
 class TFormWindow;
 class TWin32Backend;
 TWin32Backend& Backend();
@@ -92,6 +107,12 @@ public:
         SetWindowTextA(hwnd_, text.c_str());
         // The caret goes to the start, as it does in a control without a window.
         if (control_.Kind() == TControlKind::Edit) SendMessageA(hwnd_, EM_SETSEL, 0, 0);
+        if (control_.Kind() == TControlKind::Label && (control_.Width() <= 0 || control_.Height() <= 0)) {
+            const SIZE size = CaptionSize(text);
+            SetWindowPos(hwnd_, nullptr, 0, 0, control_.Width() > 0 ? control_.Width() : size.cx,
+                         control_.Height() > 0 ? control_.Height() : size.cy,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
     }
     bool Enabled() const override { return IsWindowEnabled(hwnd_) != FALSE; }
     void SetEnabled(bool enabled) override { EnableWindow(hwnd_, enabled ? TRUE : FALSE); }
@@ -240,20 +261,6 @@ private:
         return true;
     }
 
-    // A label without a size is as large as its caption.
-    static SIZE CaptionSize(const std::string& text) {
-        HDC dc = GetDC(nullptr);
-        HGDIOBJ old = SelectObject(dc, DialogFont());
-        SIZE size{0, 0};
-        GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
-        TEXTMETRICA metrics{};
-        GetTextMetricsA(dc, &metrics);
-        size.cy = metrics.tmHeight;
-        SelectObject(dc, old);
-        ReleaseDC(nullptr, dc);
-        return size;
-    }
-
     HWND CreatePeer(TControl& control, int id) {
         int left = control.Left(), top = control.Top();
         for (const TControl* p = control.Parent(); p && p->Kind() != TControlKind::Form; p = p->Parent()) {
@@ -273,7 +280,7 @@ private:
             style |= SS_NOPREFIX | (label.WordWrap() ? SS_LEFT : SS_LEFTNOWORDWRAP);
             if (width <= 0 || height <= 0) {
                 const SIZE size = CaptionSize(text);
-                if (width <= 0) width = std::max<int>(1, size.cx);
+                if (width <= 0) width = size.cx;
                 if (height <= 0) height = size.cy;
             }
             subclass = false;
@@ -394,6 +401,7 @@ public:
         while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
             if (message.message == WM_QUIT) {
                 NoteQuit(message);
+                if (forms_.empty()) RepostQuit();  // no modal loop to end first
                 break;
             }
             Dispatch(message);
@@ -418,6 +426,10 @@ private:
     void NoteQuit(const MSG& message) {
         quit_ = true;
         quitCode_ = static_cast<int>(message.wParam);
+    }
+    void RepostQuit() {
+        quit_ = false;
+        PostQuitMessage(quitCode_);
     }
 
     std::vector<TFormWindow*> forms_;
@@ -469,10 +481,7 @@ void TWin32Backend::RunModal(TForm& form) {
     if (owner) SetActiveWindow(owner);
     forms_.pop_back();
     form.DetachPeer();
-    if (quit_ && forms_.empty()) {
-        quit_ = false;
-        PostQuitMessage(quitCode_);
-    }
+    if (quit_ && forms_.empty()) RepostQuit();
 }
 
 std::optional<std::string> TWin32Backend::OpenFile(const TOpenDialog& dialog) {

@@ -24,24 +24,29 @@ namespace {
 std::function<void()> pendingSteps;
 TForm* runningForm = nullptr;
 
+// A failed step must not leave the modal loop waiting for a user.
+void CALLBACK Watchdog(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    if (!runningForm) return;
+    ADD_FAILURE() << "the steps left the form open";
+    runningForm->Close();
+}
+
 void CALLBACK RunSteps(HWND, UINT, UINT_PTR id, DWORD) {
     KillTimer(nullptr, id);
     auto steps = std::move(pendingSteps);
     pendingSteps = nullptr;
     if (steps) steps();
-    // A failed step must not leave the modal loop waiting for a user.
-    if (runningForm && runningForm->ModalResult() == mrNone) {
-        ADD_FAILURE() << "the steps left the form open";
-        runningForm->Close();
-    }
 }
 
-// Runs `steps` once the form's modal loop is running; they must close the form.
+// Runs `steps` once the form's modal loop is running; they must end it.
 int ShowModalAndRun(TForm& form, std::function<void()> steps) {
     pendingSteps = std::move(steps);
     runningForm = &form;
     SetTimer(nullptr, 0, 10, &RunSteps);
+    const UINT_PTR watchdog = SetTimer(nullptr, 0, 20000, &Watchdog);
     const int result = form.ShowModal();
+    KillTimer(nullptr, watchdog);
     runningForm = nullptr;
     return result;
 }
@@ -212,6 +217,18 @@ TEST_F(Win32FormTest, RejectedEntryReportsAndKeepsTheFocus) {
         SendMessageA(FormWindow(), WM_CLOSE, 0, 0);
     });
     EXPECT_EQ(result, mrCancel);
+}
+
+// A quit request meant for the host's own loop ends the modal loop and is left for the host.
+TEST_F(Win32FormTest, QuitDuringTheModalLoopIsPostedAgainForTheHost) {
+    const int result = ShowModalAndRun(form, [] {
+        PostQuitMessage(5);
+        Application().ProcessMessages();  // sees it first: the loop must still end
+    });
+    EXPECT_EQ(result, mrCancel);
+    MSG message;
+    ASSERT_TRUE(PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(message.wParam, 5u);
 }
 
 TEST_F(Win32FormTest, ListPicksButtonsAndMessageBoxesGoThroughTheModels) {
