@@ -158,8 +158,11 @@ void TFloatEdit::Filter(char& key) {
     };
 
     const std::string text = Text();
-    const auto start = std::min<std::size_t>(static_cast<std::size_t>(std::max(SelStart(), 0)), text.size());
-    const auto end = std::min<std::size_t>(start + static_cast<std::size_t>(std::max(SelLength(), 0)), text.size());
+    const auto clip = [&](int position) {
+        return std::min(static_cast<std::size_t>(std::max(position, 0)), text.size());
+    };
+    const std::size_t start = clip(SelStart());
+    const std::size_t end = clip(SelStart() + SelLength());
     const std::string head = text.substr(0, start);
     const std::string tail = text.substr(end, kTailLimit);
     const std::string rest = head + tail;
@@ -173,8 +176,8 @@ void TFloatEdit::Filter(char& key) {
     if (isMinus && rest.find('-') != std::string::npos) return discard();
     if (isMinus && min_ >= 0) return discard();
     if (isSeparator && digits_ == 0) return discard();
-    if (const auto at = result.find(separator_); at != std::string::npos && result.size() - at - 1 > digits_)
-        return discard();
+    const auto separatorAt = result.find(separator_);
+    if (separatorAt != std::string::npos && result.size() - separatorAt - 1 > digits_) return discard();
     if (isMinus && result.front() != '-') return discard();
     if (result == "-") {
         discard();
