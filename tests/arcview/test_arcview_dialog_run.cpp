@@ -61,6 +61,22 @@ TEST_F(RunFixture, WithoutTerrainLayersOnlyTheLandscapeIsAskedAndNoDialogShown) 
     EXPECT_FALSE(shown);
 }
 
+// The host reports a negative count: the same as none.
+TEST_F(RunFixture, ANegativeLayerCountIsNoLayerAtAll) {
+    host_ = std::make_unique<TRecordingHost>(THostDescription{});
+    THostServices services = host_->Services();
+    services.Entries[kGetLandscapeInfo].Code = reinterpret_cast<void*>(
+        +[](std::uint32_t, TLandscapeInfo* info) ORV_STDCALL { info->LayerCount = -3; });
+    InitPlugin(&services);
+    bool shown = false;
+    ui_->SetModalDriver([&](TForm&) { shown = true; });
+    EXPECT_EQ(RunPlugin(), 0);
+    EXPECT_FALSE(shown);
+    EXPECT_TRUE(Entries().empty());  // neither a layer nor the end of a run was asked for
+    EXPECT_EQ(ui_->MessageBoxes(),
+              std::vector<std::string>{"E0112 No terrain layers available for data to be imported into"});
+}
+
 TEST_F(RunFixture, ClosingAtOnceListsTheLayersAndEndsTheRun) {
     const std::string longName(256, 'L');
     TFArcview* during = nullptr;
