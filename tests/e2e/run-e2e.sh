@@ -101,5 +101,15 @@ if ! grep -qi 'Quillmark\\Orvane$' <<<"$parent"; then fail "the key was not crea
 elif grep -q 'REG_' <<<"$query"; then fail "the key holds values: $query"
 else echo "e2e: $name: ok"; passed=$((passed + 1)); fi
 
+# The DLL exports exactly the three functions, undecorated, and imports only system DLLs.
+name=dll-boundary
+dump=$(i686-w64-mingw32-objdump -p "$dll")
+exports=$(sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' <<<"$dump" | sed -n 's/^\t\[ *[0-9]*\] //p' | sort | tr '\n' ' ')
+imports=$(sed -n 's/^\tDLL Name: //p' <<<"$dump" | tr 'a-z' 'A-Z' |
+          grep -vxE 'KERNEL32.DLL|USER32.DLL|GDI32.DLL|COMDLG32.DLL|ADVAPI32.DLL|MSVCRT.DLL' | tr '\n' ' ')
+if [ "$exports" != "DescribePlugin InitPlugin RunPlugin " ]; then fail "exports: $exports"
+elif [ -n "$imports" ]; then fail "imports non-system DLLs: $imports"
+else echo "e2e: $name: ok"; passed=$((passed + 1)); fi
+
 echo "e2e: $passed passed, $failed failed"
 [ "$failed" = 0 ]
