@@ -1,6 +1,8 @@
 // Focus received and lost, and Escape: the entry value, validation and taking the focus back.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "tests/floatedit/Fixture.h"
 
 namespace {
@@ -10,6 +12,8 @@ struct ExitCase {
     const char* shown;  // after the focus has left
     bool accepted;
 };
+
+std::ostream& operator<<(std::ostream& out, const ExitCase& c) { return out << '"' << c.typed << '"'; }
 
 class FocusLost : public FloatEditTest, public ::testing::WithParamInterface<ExitCase> {};
 

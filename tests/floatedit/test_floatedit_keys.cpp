@@ -1,6 +1,8 @@
 // The key filter: what a typed character does to the text and the selection.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "tests/floatedit/Fixture.h"
 
 namespace {
@@ -43,6 +45,8 @@ const KeyCase kKeyCases[] = {
     {"SeparatorIntoEmptyGivesZeroSeparatorZero", 5, kNegative, "", 0, 0, '.', "0.0", 2, 1},
     {"SeparatorOverWholeText", 1, kNegative, "12.5", 0, 4, '.', "0.0", 2, 1},
 };
+
+std::ostream& operator<<(std::ostream& out, const KeyCase& c) { return out << c.name; }
 
 class KeyFilter : public FloatEditTest, public ::testing::WithParamInterface<KeyCase> {};
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <ostream>
 
 #include "tests/floatedit/Fixture.h"
 
@@ -37,6 +38,10 @@ struct TextCase {
     long double value;
     const char* text;
 };
+
+std::ostream& operator<<(std::ostream& out, const TextCase& c) {
+    return out << c.text << " with " << c.digits << " decimals";
+}
 
 class NumberText : public FloatEditTest, public ::testing::WithParamInterface<TextCase> {};
 
