@@ -217,6 +217,8 @@ private:
     bool HandleMessageBoxes() {
         bool any = false;
         while (HWND box = FindMessageBox()) {
+            // Its text is set when its loop starts; a sync is answered from that loop.
+            Sync();
             session_.LogMessageBox(TextOf(GetDlgItem(box, kMessageBoxText)));
             PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(GetDlgItem(box, IDOK)));
             WaitFor("the message box to close", [&]() -> HWND { return IsWindow(box) ? nullptr : box; });
