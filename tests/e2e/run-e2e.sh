@@ -32,6 +32,11 @@ sample="$work/sample"
 cp "$sample/towns.shp" "$sample/bad.shp"; cp "$sample/towns.dbf" "$sample/bad.dbf"
 printf '\x0a\x27\x00\x00' | dd of="$sample/bad.shp" bs=1 seek=0 conv=notrunc status=none
 cp "$sample/roads.shp" "$sample/lonely.shp"
+# A main file cut inside its header, and a table whose first date has month 13 (record 0 of
+# towns.dbf starts at byte 193; its FOUNDED field, "yyyymmdd", 28 bytes further on).
+head -c 60 "$sample/towns.shp" >"$sample/short.shp"
+cp "$sample/towns.shp" "$sample/baddate.shp"; cp "$sample/towns.dbf" "$sample/baddate.dbf"
+printf '13' | dd of="$sample/baddate.dbf" bs=1 seek=$((193 + 28 + 4)) conv=notrunc status=none
 
 winpath() { "$wine_run" winepath -w "$1" 2>/dev/null | tr -d '\r'; }
 win_sample=$(winpath "$sample")
