@@ -21,13 +21,20 @@ void ShowFailure(F&& report) {
 
 }  // namespace
 
+// These two only copy bytes; the guard is there so that no later change can let one escape.
 extern "C" void ORV_STDCALL DescribePlugin(char* name, std::int32_t* kind) {
-    std::memcpy(name, kPluginName, std::strlen(kPluginName) + 1);
-    *kind = kPluginKind;
+    try {
+        std::memcpy(name, kPluginName, std::strlen(kPluginName) + 1);
+        *kind = kPluginKind;
+    } catch (...) {
+    }
 }
 
 extern "C" void ORV_STDCALL InitPlugin(const THostServices* services) {
-    InitHostServices(*services);
+    try {
+        InitHostServices(*services);
+    } catch (...) {
+    }
 }
 
 extern "C" std::int32_t ORV_STDCALL RunPlugin() {
