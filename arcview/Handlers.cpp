@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "arcview/Arcview.h"
+#include "arcview/ShapefileLayout.h"
 #include "arcview/ValueText.h"
 #include "dbf/DBF.h"
 #include "platform/rtl/Exceptions.h"
@@ -16,12 +17,9 @@
 
 namespace {
 
-constexpr int kColumnChangeLine = 466;
+using shp::BasePath;
 
-// The chosen path without its last three characters; the dot stays.
-std::string BasePath(const std::string& path) {
-    return path.substr(0, path.size() >= 3 ? path.size() - 3 : 0);
-}
+constexpr int kColumnChangeLine = 466;
 
 }  // namespace
 
@@ -45,7 +43,7 @@ void TFArcview::SelectColComboChange(TObject&) {
             table->SetTableName(rtl::ResolveFileNameCase(BasePath(SHPSourceEdit->Text()) + "dbf"));
             table->SetActive(true);
         } catch (...) {
-            Application().MessageBox("E0117 Error opening ArcView dbf file");
+            Application().MessageBox(shp::kTableOpenFailed);
             return;
         }
         const std::string column = SelectColCombo->Text();

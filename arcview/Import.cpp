@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "arcview/Arcview.h"
+#include "arcview/ShapefileLayout.h"
 #include "arcview/ValueText.h"
 #include "dbf/DBF.h"
 #include "platform/rtl/ByteReader.h"
@@ -27,17 +28,11 @@
 
 namespace {
 
-constexpr std::int32_t kFileCode = 9994;
-constexpr std::size_t kFileHeaderSize = 100;
-constexpr std::size_t kFileCodeOffset = 0;
-constexpr std::size_t kShapeTypeOffset = 32;
+using namespace shp;
+
 constexpr std::size_t kRecordHeaderSize = 8;
 constexpr std::size_t kContentLengthOffset = 4;
 constexpr std::size_t kIndexEntrySize = 8;
-
-constexpr std::int32_t kPointShape = 1;
-constexpr std::int32_t kPolyLineShape = 3;
-constexpr std::int32_t kPolygonShape = 5;
 
 constexpr std::size_t kPointContentSize = 20;  // own type, X, Y
 constexpr std::size_t kPartsHeadSize = 44;     // own type, box, NumParts, NumPoints
@@ -47,9 +42,6 @@ constexpr std::size_t kPointSize = 16;
 // Points are decoded from batches of this many, well below the stream's read-ahead, so a
 // batch is served from the stream's buffer.
 constexpr std::size_t kPointBatch = 256;
-
-const char* const kNotAShapefile = "E0115 File is not an ArcView SHP file - Invalid magic number";
-const char* const kTableOpenFailed = "E0117 Error opening ArcView dbf file";
 
 // Rounds to the nearest float32; false when that is not a finite value. Values within half a
 // unit above the largest float still round to it.

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "arcview/Arcview.h"
+#include "arcview/ShapefileLayout.h"
 #include "dbf/DBF.h"
 #include "floatedit/FloatEdit.h"
 #include "platform/rtl/ByteReader.h"
@@ -15,18 +16,16 @@
 
 namespace {
 
-constexpr std::size_t kHeaderSize = 100;
-constexpr std::int32_t kFileCode = 9994;
+using namespace shp;
+
 constexpr std::int32_t kVersion = 1000;
-constexpr std::size_t kFileCodeAt = 0, kVersionAt = 28, kShapeTypeAt = 32;
-constexpr std::size_t kMinXAt = 36, kMinYAt = 44, kMaxXAt = 52, kMaxYAt = 60;
 constexpr int kProbeLine = 413;
 
 const char* ShapeTypeName(std::int32_t shapeType) {
     switch (shapeType) {
-    case 1: return "Point";
-    case 3: return "Arc";
-    case 5: return "Polygon";
+    case kPointShape: return "Point";
+    case kPolyLineShape: return "Arc";
+    case kPolygonShape: return "Polygon";
     default: return nullptr;
     }
 }
@@ -35,40 +34,38 @@ const char* ShapeTypeName(std::int32_t shapeType) {
 
 void TFArcview::ParseSHPFile() {
     try {
-        unsigned char header[kHeaderSize];
+        unsigned char header[kFileHeaderSize];
         {
             TFileStream file(SHPSourceEdit->Text(), TFileMode::OpenRead);
-            file.ReadBuffer(header, kHeaderSize);
-            if (rtl::LoadI32BE(header + kFileCodeAt) != kFileCode) {
-                Application().MessageBox("E0115 File is not an ArcView SHP file - Invalid magic number");
+            file.ReadBuffer(header, kFileHeaderSize);
+            if (rtl::LoadI32BE(header + kFileCodeOffset) != kFileCode) {
+                Application().MessageBox(kNotAShapefile);
                 return;
             }
-            if (rtl::LoadI32LE(header + kVersionAt) != kVersion)
+            if (rtl::LoadI32LE(header + kVersionOffset) != kVersion)
                 Application().MessageBox("ArcView SHP file not version 1000");
-            const char* typeName = ShapeTypeName(rtl::LoadI32LE(header + kShapeTypeAt));
+            const char* typeName = ShapeTypeName(rtl::LoadI32LE(header + kShapeTypeOffset));
             if (!typeName) {
                 Application().MessageBox("E0116 ArcView SHP file does not contain points or polygons");
                 return;
             }
             ShapeTypeEdit->SetText(typeName);
-            SHPminX->SetValue(rtl::LoadF64LE(header + kMinXAt));
-            SHPminY->SetValue(rtl::LoadF64LE(header + kMinYAt));
-            SHPmaxX->SetValue(rtl::LoadF64LE(header + kMaxXAt));
-            SHPmaxY->SetValue(rtl::LoadF64LE(header + kMaxYAt));
+            SHPminX->SetValue(rtl::LoadF64LE(header + kMinXOffset));
+            SHPminY->SetValue(rtl::LoadF64LE(header + kMinYOffset));
+            SHPmaxX->SetValue(rtl::LoadF64LE(header + kMaxXOffset));
+            SHPmaxY->SetValue(rtl::LoadF64LE(header + kMaxYOffset));
         }  // the main file is closed before the table is opened
 
         SelectColCombo->ClearItems();
         auto table = std::make_unique<TDBF>();
         try {
-            const std::string path = SHPSourceEdit->Text();
-            table->SetTableName(
-                rtl::ResolveFileNameCase(path.substr(0, path.size() >= 3 ? path.size() - 3 : 0) + "dbf"));
+            table->SetTableName(rtl::ResolveFileNameCase(BasePath(SHPSourceEdit->Text()) + "dbf"));
             table->SetActive(true);
             SelectColCombo->AddItem("Select All");
             const TFieldDefs& defs = table->FieldDefs();
             for (int i = 0; i < defs.Count(); ++i) SelectColCombo->AddItem(defs[i].Name());
         } catch (...) {
-            Application().MessageBox("E0117 Error opening ArcView dbf file");
+            Application().MessageBox(kTableOpenFailed);
         }
         SelectColCombo->SetItemIndex(0);
         table->SetActive(false);
