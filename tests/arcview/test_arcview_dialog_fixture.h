@@ -22,15 +22,29 @@
 #include "plugin/HostServices.h"
 #include "tools/ShapeWriter.h"
 
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace dialogtest {
+
+inline long ProcessId() {
+#ifdef _WIN32
+    return static_cast<long>(_getpid());
+#else
+    return static_cast<long>(getpid());
+#endif
+}
 
 class TTempFolder {
 public:
     TTempFolder() {
         static std::atomic<int> counter{0};
+        // The process id keeps apart the test processes that run side by side.
         path_ = std::filesystem::temp_directory_path() /
-                ("orv-dialog-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                 std::to_string(counter++));
+                ("orv-dialog-" + std::to_string(ProcessId()) + "-" + std::to_string(counter++));
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
     }
