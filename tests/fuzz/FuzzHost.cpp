@@ -1,0 +1,150 @@
+// The hosts' text handling: the input is read as a script (against a driver that only records
+// what it is asked), and its bytes go through the call log's writers. The log must stay
+// readable whatever the text: every string a valid JSON string of UTF-8 that reads back to the
+// very bytes written, every finite float written so that it reads back to the same float32.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/CallLog.h"
+#include "host/Script.h"
+
+namespace {
+
+[[noreturn]] void Fail(const char* what, const std::string& detail) {
+    std::fprintf(stderr, "fuzz_host: %s: %s\n", what, detail.c_str());
+    std::abort();
+}
+
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+int FromCodePoint(char32_t c) {
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return int(c);
+    for (int i = 0; i < 32; ++i)
+        if (kCp1252High[i] == c) return 0x80 + i;
+    return -1;
+}
+
+// Reads a JSON string back into the single-byte text it was written from.
+std::string ReadBack(const std::string& json) {
+    if (json.size() < 2 || json.front() != '"' || json.back() != '"') Fail("not quoted", json);
+    std::string text;
+    for (std::size_t i = 1; i + 1 < json.size();) {
+        unsigned char c = static_cast<unsigned char>(json[i]);
+        char32_t point = 0;
+        if (c == '"') Fail("bare quote", json);
+        if (c < 0x20) Fail("bare control byte", json);
+        if (c == '\\') {
+            if (i + 2 >= json.size()) Fail("cut escape", json);
+            char e = json[i + 1];
+            i += 2;
+            switch (e) {
+            case '"': point = '"'; break;
+            case '\\': point = '\\'; break;
+            case '/': point = '/'; break;
+            case 'b': point = '\b'; break;
+            case 'f': point = '\f'; break;
+            case 'n': point = '\n'; break;
+            case 'r': point = '\r'; break;
+            case 't': point = '\t'; break;
+            case 'u': {
+                if (i + 4 >= json.size()) Fail("cut \\u escape", json);
+                point = char32_t(std::strtoul(json.substr(i, 4).c_str(), nullptr, 16));
+                i += 4;
+                break;
+            }
+            default: Fail("unknown escape", json);
+            }
+        } else if (c < 0x80) {
+            point = c;
+            ++i;
+        } else {
+            int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
+            if (extra < 0 || i + std::size_t(extra) + 1 >= json.size()) Fail("bad UTF-8 lead", json);
+            point = c & (0x3F >> extra);
+            for (int k = 1; k <= extra; ++k) {
+                unsigned char t = static_cast<unsigned char>(json[i + std::size_t(k)]);
+                if ((t & 0xC0) != 0x80) Fail("bad UTF-8 continuation", json);
+                point = point << 6 | (t & 0x3F);
+            }
+            i += std::size_t(extra) + 1;
+        }
+        int byte = FromCodePoint(point);
+        if (byte < 0) Fail("character outside the code page", json);
+        text += char(byte);
+    }
+    return text;
+}
+
+void CheckFloat(float value) {
+    std::string text = FormatFloat32(value);
+    if (!std::isfinite(value)) {
+        if (text != "null") Fail("non-finite float not null", text);
+        return;
+    }
+    float back = std::strtof(text.c_str(), nullptr);
+    if (std::memcmp(&back, &value, sizeof value) != 0) Fail("float does not read back", text);
+}
+
+class TRecordingDriver : public TDialogDriver {
+public:
+    void Choose(const std::optional<std::string>&) override {}
+    void Pick(const std::string&, int) override {}
+    void Import() override {}
+    void Focus(const std::string&) override {}
+    void Type(const std::string&) override {}
+    void Key(TKey) override {}
+    void Exit() override {}
+    std::optional<TCallLog::TControlState> State(const std::string& control) override {
+        TCallLog::TControlState state;
+        state.Name = control;
+        state.Text = "0.00000";
+        state.HasItems = control.find("Combo") != std::string::npos;
+        if (state.HasItems) state.Items = {"Select All", "NAME", ""};
+        return state;
+    }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+
+    // The script parser and runner.
+    std::istringstream in(text);
+    try {
+        TScript script = ParseScript(in, "fuzz");
+        TScript runnable;
+        for (const TScriptStep& step : script)
+            if (step.Kind != TStepKind::Wait) runnable.push_back(step);  // no sleeping here
+        TRecordingDriver driver;
+        RunScript(runnable, "fuzz", driver, [](const auto&) {});
+    } catch (const EScriptError&) {
+    }
+
+    // The call log's text and floats.
+    if (ReadBack(JsonString(text)) != text) Fail("text does not read back", text);
+    for (std::size_t i = 0; i + sizeof(float) <= size; i += sizeof(float)) {
+        float value;
+        std::memcpy(&value, data + i, sizeof value);
+        CheckFloat(value);
+    }
+    std::ostringstream out;
+    TCallLog log(out);
+    log.MessageBox(text);
+    TCallLog::TControlState control;
+    control.Name = "SelectValueCombo";
+    control.Text = text;
+    control.HasItems = true;
+    for (std::size_t at = 0; at < text.size(); at += 7) control.Items.push_back(text.substr(at, 7));
+    log.Dialog({control});
+    return 0;
+}

@@ -1,0 +1,48 @@
+// fuzz-seeds FOLDER: writes small seed corpora for the fuzz targets from the sample data, in
+// FOLDER/import, FOLDER/probe, FOLDER/dbf and FOLDER/host.
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <string>
+
+#include "FuzzInput.h"
+#include "tools/SampleData.h"
+#include "tools/ShapeWriter.h"
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz-seeds FOLDER\n");
+        return 2;
+    }
+    try {
+        const std::filesystem::path root = argv[1];
+        for (const char* kind : {"import", "probe", "dbf", "host"})
+            std::filesystem::create_directories(root / kind);
+        auto put = [&](const char* kind, const std::string& name, const fuzz::TBytes& bytes) {
+            fuzz::WriteBytes((root / kind / name).string(), bytes);
+        };
+        int column = 0;
+        for (const sample::TSampleLayer& layer : sample::SampleLayers()) {
+            fuzz::TImportFiles files;
+            files.Shp = sample::ShpBytes(layer.Shapes);
+            files.Shx = sample::ShxBytes(layer.Shapes);
+            files.Dbf = sample::DbfBytes(layer.Table);
+            files.Options = std::uint8_t(column++);
+            put("import", layer.Name, fuzz::JoinImport(files));
+            files.HasShx = false;  // the same records read front to back
+            put("import", layer.Name + "-noindex", fuzz::JoinImport(files));
+            put("probe", layer.Name, files.Shp);
+            put("dbf", layer.Name, files.Dbf);
+        }
+        auto text = [](const std::string& s) { return fuzz::TBytes(s.begin(), s.end()); };
+        put("host", "script",
+            text("# only the highways\nchoose /tmp/sample/roads.shp\ncolumn CLASS\nvalue highway\n"
+                 "value #0\nlayer 1\nimport\nfocus SHPminX\ntype \"1.5\"\nkey Tab\n"
+                 "expect ImportCountEdit Completed\ndump\nwait 0\nexit\n"));
+        put("host", "text", text("Caf\xE9 \x80 \"quoted\" \\ tab\there\r\n\x01\x9F"));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "fuzz-seeds: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
