@@ -363,6 +363,9 @@ bool TDBF::ReadFieldValue(const TField& field, void* destination) {
         return true;
     }
     case ftBoolean: {
+        // A descriptor of width 0 owns no byte: the one at its offset belongs to the next
+        // field, or to the buffer's bookmark after the last.
+        if (width < 1) return false;
         std::int16_t flag;
         switch (data[0]) {
         case 'S':
@@ -428,9 +431,13 @@ void TDBF::WriteFieldValue(TField& field, const void* source) {
         std::memcpy(data, text.data(), text.size());
         break;
     }
-    case ftBoolean:
-        data[0] = *static_cast<const unsigned char*>(source) != 0 ? 'T' : 'F';
+    case ftBoolean: {
+        const std::string text(1, *static_cast<const unsigned char*>(source) != 0 ? 'T' : 'F');
+        // Width 0: the byte at the field's offset is the next field's.
+        if (width < 1) throw tooWide(text);
+        data[0] = static_cast<unsigned char>(text[0]);
         break;
+    }
     default:
         db::ShowDataSetMessage("very bad error in setfield data");
         break;

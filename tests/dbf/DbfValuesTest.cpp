@@ -74,6 +74,8 @@ TEST(DbfValues, ReadsByKind) {
         {{"L", 'L', 1}, "t", Null},
         {{"L", 'L', 1}, "?", Null},
         {{"L", 'L', 1}, " ", Null},
+        // No byte of its own: the "T" there is the first byte of the next column.
+        {{"L", 'L', 0}, "T", Null},
     };
     TempDir dir;
     for (char separator : {'.', ','}) {
@@ -255,4 +257,17 @@ TEST(DbfValues, NarrowDateFieldStaysInsideItsBytes) {
     t.Edit();
     EXPECT_THROW(t.Fields(0).SetValue(Day(1999, 12, 31)), EDBFError);
     EXPECT_EQ(t.Current(), " 20000101");
+}
+
+TEST(DbfValues, LogicalFieldWithoutBytesLeavesItsNeighbourAlone) {
+    TempDir dir;
+    DbfBuilder b;
+    b.Add({"OK", 'L', 0}).Add({"NEXT", 'C', 1}).Row({"", "T"});
+    ProbeDBF t;
+    t.SetTableName(b.Write(dir.Path("flagless.dbf")));
+    t.SetActive(true);
+    EXPECT_TRUE(t.Fields(0).IsNull());
+    t.Edit();
+    EXPECT_THROW(t.Fields(0).SetValue(Bool(false)), EDBFError);
+    EXPECT_EQ(t.Current(), " T");
 }
