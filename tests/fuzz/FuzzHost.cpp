@@ -1,5 +1,6 @@
 // The hosts' text handling: the input is read as a script (against a driver that only records
-// what it is asked), and its bytes go through the call log's writers. The log must stay
+// what it is asked) and, one argument a line, as a command line; and its bytes go through the
+// call log's writers. The log must stay
 // readable whatever the text: every string a valid JSON string of UTF-8 that reads back to the
 // very bytes written, every finite float written so that it reads back to the same float32.
 #include <cmath>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "host/CallLog.h"
+#include "host/HostOptions.h"
 #include "host/Script.h"
 
 namespace {
@@ -128,6 +130,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         TRecordingDriver driver;
         RunScript(runnable, "fuzz", driver, [](const auto&) {});
     } catch (const EScriptError&) {
+    }
+
+    // The command line, with and without the plug-in option.
+    std::vector<std::string> args;
+    std::istringstream lines(text);
+    for (std::string arg; std::getline(lines, arg);) args.push_back(arg);
+    for (bool takesPlugin : {false, true}) {
+        try {
+            ParseHostOptions(args, takesPlugin);
+        } catch (const EHostUsage&) {
+        }
     }
 
     // The call log's text and floats.

@@ -39,6 +39,9 @@ int main(int argc, char** argv) {
             text("# only the highways\nchoose /tmp/sample/roads.shp\ncolumn CLASS\nvalue highway\n"
                  "value #0\nlayer 1\nimport\nfocus SHPminX\ntype \"1.5\"\nkey Tab\n"
                  "expect ImportCountEdit Completed\ndump\nwait 0\nexit\n"));
+        put("host", "cmdline",
+            text("--landscape\n0,0,2000,2000\n--layer\nTerrain\n--layer\nRoads,1.5,2\n--script\n"
+                 "demo.txt\n--log\ncalls.jsonl\n--svg\nroads.svg\n/tmp/sample/roads.shp\n"));
         put("host", "text", text("Caf\xE9 \x80 \"quoted\" \\ tab\there\r\n\x01\x9F"));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "fuzz-seeds: %s\n", e.what());
