@@ -269,6 +269,11 @@ void TDBF::SetRecordNumber(int value) {
 // ---------------------------------------------------------------- writing records
 
 void TDBF::AppendRecord(TRecordBuffer buffer) {
+    // A negative count in the header names no place behind the last record: its index lies
+    // inside the descriptors, and the record would be lost besides.
+    if (recordTotal_ < 0)
+        throw EDBFError("Append: the header's record count " + std::to_string(recordTotal_) +
+                        " is not a number of records");
     if (recordTotal_ == INT32_MAX) throw EDBFError("Append: the table holds the most records it can");
     MoveAfterLast();
     buffer[0] = DBFPresentFlag;

@@ -318,3 +318,31 @@ TEST(DbfCursor, RecordsBeyondTwoGigabytesAreReadAndWrittenInPlace) {
     f.ReadBuffer(got, 8);
     EXPECT_STREQ(got, " farther");
 }
+
+TEST(DbfCursor, AppendRefusesAHeaderCountBelowZero) {
+    TempDir dir;
+    // A negative count names no place after the last record: index -1 lies inside the
+    // descriptors.
+    DbfBuilder b;
+    b.Add({"ID", 'C', 4}).RecordCount(-1).Row({"r0"});
+    std::string path = b.Write(dir.Path("t.dbf"));
+    const std::string before = ReadFile(path);
+    {
+        ProbeDBF t;
+        t.SetTableName(path);
+        t.SetActive(true);
+        EXPECT_TRUE(t.Eof());
+        t.Append();
+        t.FieldByName("ID").SetValue(TFieldValue::Text("new"));
+        try {
+            t.Post();
+            ADD_FAILURE() << "appended at a negative index";
+        } catch (const EDBFError& e) {
+            EXPECT_EQ(e.Message(), "Append: the header's record count -1 is not a number of records");
+        }
+        EXPECT_EQ(t.RecordTotal(), -1);
+        EXPECT_EQ(t.State(), TDataSetState::dsInsert);
+        t.Cancel();
+    }
+    EXPECT_EQ(ReadFile(path), before);
+}
