@@ -431,6 +431,13 @@ void TDBF::WriteFieldValue(TField& field, const void* source) {
     case ftDate: {
         std::int32_t day;
         std::memcpy(&day, source, sizeof day);
+        // Outside the years 1 to 9999 the date has no eight-digit form; storing one would
+        // turn it into "00000000", which reads back as no date at all.
+        int year, month, dayOfMonth;
+        rtl::DecodeDate(TDateTime(std::int64_t(day) - DateDelta), year, month, dayOfMonth);
+        if (year == 0)
+            throw EDBFError("Field '" + field.FieldName() + "': day number " +
+                            std::to_string(day) + " is no date of the years 1 to 9999");
         std::string text = rtl::FormatYYYYMMDD(TDateTime(day - DateDelta));
         if (text.size() > std::size_t(width)) throw tooWide(text);
         std::memcpy(data, text.data(), text.size());

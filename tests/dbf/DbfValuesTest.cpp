@@ -271,3 +271,27 @@ TEST(DbfValues, LogicalFieldWithoutBytesLeavesItsNeighbourAlone) {
     EXPECT_THROW(t.Fields(0).SetValue(Bool(false)), EDBFError);
     EXPECT_EQ(t.Current(), " T");
 }
+
+TEST(DbfValues, DatesOutsideTheCalendarAreRefused) {
+    TempDir dir;
+    OneField one(dir, {"D", 'D', 8}, "19990101");
+    one.t.Edit();
+    const std::string before = one.t.Current();
+    // Day numbers 1 and 3652059 are the first and the last day of the years 1 to 9999.
+    for (std::int32_t day : {0, -1, 3652060, INT32_MIN}) {
+        try {
+            one.t.WriteFieldValue(one.F(), &day);
+            ADD_FAILURE() << "stored day number " << day;
+        } catch (const EDBFError& e) {
+            EXPECT_EQ(e.Message(), "Field 'D': day number " + std::to_string(day) +
+                                       " is no date of the years 1 to 9999");
+        }
+        EXPECT_EQ(one.t.Current(), before);
+        EXPECT_FALSE(one.t.Modified());
+    }
+    for (auto [day, stored] : {std::pair{1, "00010101"}, std::pair{3652059, "99991231"}}) {
+        std::int32_t d = day;
+        one.t.WriteFieldValue(one.F(), &d);
+        EXPECT_EQ(one.Bytes(), std::string(stored) + ">>");
+    }
+}
