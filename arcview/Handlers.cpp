@@ -6,7 +6,6 @@
 #include "arcview/ValueText.h"
 #include "dbf/DBF.h"
 #include "platform/rtl/Exceptions.h"
-#include "platform/rtl/FileStream.h"
 #include "platform/rtl/StringList.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
@@ -40,7 +39,7 @@ void TFArcview::SelectColComboChange(TObject&) {
         std::unique_ptr<TDBF> table;
         try {
             table = std::make_unique<TDBF>();
-            table->SetTableName(rtl::ResolveFileNameCase(BasePath(SHPSourceEdit->Text()) + "dbf"));
+            table->SetTableName(shp::CompanionFile(BasePath(SHPSourceEdit->Text()), "dbf"));
             table->SetActive(true);
         } catch (...) {
             Application().MessageBox(shp::kTableOpenFailed);

@@ -271,7 +271,7 @@ void RunImport(TFArcview& form, const std::string& basePath) {
     TImportLock lock(form);
     TBusyCursor busy;
 
-    TMainFile file(rtl::ResolveFileNameCase(basePath + "SHP"));
+    TMainFile file(CompanionFile(basePath, "SHP"));
     unsigned char header[kFileHeaderSize];
     file.stream.ReadBuffer(header, sizeof header);
     if (rtl::LoadI32BE(header + kFileCodeOffset) != kFileCode) {
@@ -279,12 +279,12 @@ void RunImport(TFArcview& form, const std::string& basePath) {
         return;
     }
     TTransfer transfer{form, file, rtl::LoadI32LE(header + kShapeTypeOffset)};
-    TIndexFile index = OpenIndex(rtl::ResolveFileNameCase(basePath + "SHX"));
+    TIndexFile index = OpenIndex(CompanionFile(basePath, "SHX"));
 
     std::optional<TDBF> table;
     try {
         table.emplace();
-        table->SetTableName(rtl::ResolveFileNameCase(basePath + "DBF"));
+        table->SetTableName(CompanionFile(basePath, "DBF"));
         table->SetActive(true);
     } catch (const std::exception&) {
         Application().MessageBox(kTableOpenFailed);

@@ -59,7 +59,7 @@ void TFArcview::ParseSHPFile() {
         SelectColCombo->ClearItems();
         auto table = std::make_unique<TDBF>();
         try {
-            table->SetTableName(rtl::ResolveFileNameCase(BasePath(SHPSourceEdit->Text()) + "dbf"));
+            table->SetTableName(CompanionFile(BasePath(SHPSourceEdit->Text()), "dbf"));
             table->SetActive(true);
             SelectColCombo->AddItem("Select All");
             const TFieldDefs& defs = table->FieldDefs();

@@ -31,4 +31,11 @@ inline std::string BasePath(const std::string& path) {
     return path.substr(0, path.size() >= 3 ? path.size() - 3 : 0);
 }
 
+// The companion of the chosen file with this extension: basePath + extension when that
+// exists; else, where names are case-sensitive, an existing file with the same base whose
+// extension differs only in letter case; else whatever the case-ignoring lookup of the whole
+// name finds. A folder may hold "Roads.shp" beside "roads.shp": the chosen name's own files
+// come first, because the other data set's names would sort before them.
+std::string CompanionFile(const std::string& basePath, const std::string& extension);
+
 }  // namespace shp

@@ -487,6 +487,31 @@ TEST_F(ImportRecords, FailuresReportTheirMessageAndCleanUp) {
     }
 }
 
+#ifndef _WIN32
+// Where names are case-sensitive, a folder may also hold a data set whose name differs from the
+// chosen one only in letter case: the companion files keep the chosen name and let only the
+// extension's case vary. The other data set's names sort first, so a lookup that ignores the
+// case of the whole name would take its files.
+TEST_F(ImportRecords, CompanionFilesKeepTheChosenNameWhateverTheCaseOfTheirExtension) {
+    TShapefileBuilder own = TShapefileBuilder(1).Point(1, 0).Point(2, 0);
+    TShapefileBuilder other = TShapefileBuilder(1).Point(8, 0).Point(9, 0);
+    auto e = own.Entries();
+    Write(own);
+    WriteFile(base_ + "shx", own.Shx({e[1], e[0]}));  // its own index, in reverse order
+    WriteTable(dbftest::DbfBuilder().Add({"NAME", 'C', 4}).Row({"own"}).Row({"x"}));
+    const std::string otherBase = dir_.Path("Shapes.");
+    WriteFile(otherBase + "SHP", other.Shp());
+    WriteFile(otherBase + "SHX", other.Shx());
+    dbftest::DbfBuilder().Add({"NAME", 'C', 4}).Row({"x"}).Row({"own"}).Write(otherBase + "DBF");
+
+    Select("NAME", "own");
+    EXPECT_EQ(Import(), std::nullopt);
+    // The own index's first entry is the second point; the own table's first row selects it.
+    EXPECT_THAT(Calls(), ElementsAre("Point 0 2 0"));
+    EXPECT_EQ(Count(), "Completed");
+}
+#endif
+
 TEST_F(ImportRecords, AGoodFileImportsAfterOneWithABadFileCode) {
     Write(TShapefileBuilder(1).FileCode(9994 << 8).Point(1, 1));
     WriteTable();

@@ -86,6 +86,25 @@ TEST_F(DialogFixture, APathShorterThanItsExtensionLooksForATableNamedDbf) {
     EXPECT_EQ(Boxes(), std::vector<std::string>{kE0117});
 }
 
+#ifndef _WIN32
+// A data set whose name differs from the chosen one only in letter case, beside it in a folder
+// where names are case-sensitive: the probe and the value list read the chosen one's table,
+// whatever the case of its extension.
+TEST_F(DialogFixture, TheChosenFilesTableIsReadEvenBesideANameThatDiffersInCase) {
+    const auto own = Table({{"KIND", 'C', 4}}, {{"x"}, {"y"}});
+    const auto other = Table({{"DEPTH", 'N', 4}}, {{"1"}});
+    sample::WriteFile(dir_.Path("roads.SHP"), sample::ShpBytes(Roads()));
+    sample::WriteFile(dir_.Path("roads.DBF"), sample::DbfBytes(own));
+    Write("Roads", sample::ShpBytes(Roads()), &other);
+
+    Choose(dir_.Path("roads.SHP"));
+    EXPECT_EQ(Boxes(), std::vector<std::string>{});
+    EXPECT_EQ(form_.SelectColCombo->Items(), (std::vector<std::string>{"Select All", "KIND"}));
+    PickColumn("KIND");
+    EXPECT_EQ(form_.SelectValueCombo->Items(), (std::vector<std::string>{"x", "y"}));
+}
+#endif
+
 TEST_F(DialogFixture, ImportFetchesTheChosenLayerThenImportsAndCanRepeat) {
     Choose(WriteRoads(Table({{"KIND", 'C', 4}}, {{"x"}, {"y"}})));
     form_.TerrainCombo->SelectByUser(1);
