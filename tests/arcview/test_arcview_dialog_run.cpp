@@ -163,6 +163,26 @@ TEST_F(RunFixture, ASecondRunStartsFromAFreshDialog) {
     EXPECT_FALSE(importEnabled);
 }
 
+// Exit pressed while an import runs: the import still reads every record, and the run ends
+// once it has returned.
+TEST_F(RunFixture, ExitDuringAnImportTakesEffectWhenTheImportHasReturned) {
+    TTempFolder dir;
+    sample::WriteShapefile(dir.Path("roads"), Roads(), Table({{"KIND", 'C', 4}}, {{"x"}, {"y"}}));
+    ui_->QueueOpenDialogResult(dir.Path("roads.shp"));
+    std::string count;
+    EXPECT_EQ(Run(THostDescription{}, [&](TForm&) {
+                  FArcview->SHPFileButton->Click();
+                  ui_->OnProcessMessages = [] { FArcview->CancelBtn->Click(); };
+                  FArcview->ImportButton->Click();
+                  ui_->OnProcessMessages = nullptr;
+                  count = FArcview->ImportCountEdit->Text();
+              }),
+              1);
+    EXPECT_EQ(count, "Completed");
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"GetLandscapeInfo", "GetLayerInfo 0", "GetLayerInfo 0",
+                                                   "AddLine", "AddLine", "EndRun"}));
+}
+
 TEST_F(RunFixture, TheHostsTableMayGoAwayAfterInit) {
     THostDescription d;
     host_ = std::make_unique<TRecordingHost>(d);
