@@ -31,10 +31,21 @@ Decimal Printed(long double magnitude, int significant) {
     return d;
 }
 
-// True when the magnitude lies exactly halfway between two multiples of 10^-decimals: then
-// it times 2^(decimals+1) is an odd integer (and its decimal expansion ends one place further).
+// True when the magnitude lies exactly halfway between two multiples of 10^-decimals. For
+// decimals >= 0 it then times 2^(decimals+1) is an odd integer (and its decimal expansion ends
+// one place further). For decimals < 0 (rounding to tens, hundreds, ...) it is an integer whose
+// remainder by that power of ten is half of it; below 2^64 all of this is exact.
 bool IsTie(long double magnitude, int decimals) {
-    if (decimals < 0 || magnitude >= 0x1p64L) return false;
+    if (magnitude >= 0x1p64L) return false;
+    if (decimals < 0) {
+        if (std::floor(magnitude) != magnitude) return false;
+        long double unit = 1;
+        for (int i = decimals; i < 0; ++i) {
+            unit *= 10;
+            if (unit > magnitude * 2) return false;
+        }
+        return std::fmod(magnitude, unit) == unit / 2;
+    }
     const long double scaled = std::ldexp(magnitude, decimals + 1);
     return std::floor(scaled) == scaled && std::fmod(scaled, 2.0L) == 1.0L;
 }

@@ -38,6 +38,10 @@ TEST(FormatGeneral, FixedOrExponentByMagnitudeAndPrecision) {
         // exact ties round away from zero
         {12345678.5L, 8, "12345679"},
         {12345677.5L, 8, "12345678"},
+        {123456785.0L, 8, "1.2345679E8"},  // a tie in the tens
+        {123456775.0L, 8, "1.2345678E8"},
+        {-2500.0L, 1, "-3E3"},
+        {2500.0000000000005L, 1, "3E3"},
         {2.5L, 1, "3"},
         {9.5L, 1, "1E1"},
         {-1.25L, 2, "-1.3"},
