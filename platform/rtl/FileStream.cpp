@@ -285,7 +285,7 @@ bool FileExists(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-std::string ResolveFileNameCase(const std::string& path) { return path; }
+std::string ResolveFileNameCase(const std::string& path, std::size_t) { return path; }
 
 #else
 
@@ -306,20 +306,22 @@ bool EqualIgnoringCase(const char* a, const char* b) {
 }
 }  // namespace
 
-std::string ResolveFileNameCase(const std::string& path) {
+std::string ResolveFileNameCase(const std::string& path, std::size_t sameCaseLength) {
     if (FileExists(path)) return path;
     const auto slash = path.rfind('/');
     const std::string folder =
         slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (name.empty()) return path;
+    if (name.empty() || sameCaseLength > name.size()) return path;
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return path;
     // Of several candidates the smallest name wins, so the choice does not depend on the
     // order in which the folder lists them.
     std::string best;
     while (const dirent* entry = ::readdir(dir)) {
-        if (!EqualIgnoringCase(entry->d_name, name.c_str())) continue;
+        if (std::strncmp(entry->d_name, name.c_str(), sameCaseLength) != 0 ||
+            !EqualIgnoringCase(entry->d_name + sameCaseLength, name.c_str() + sameCaseLength))
+            continue;
         const std::string candidate =
             slash == std::string::npos ? entry->d_name : path.substr(0, slash + 1) + entry->d_name;
         if (FileExists(candidate) && (best.empty() || candidate < best)) best = candidate;

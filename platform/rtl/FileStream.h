@@ -46,8 +46,9 @@ namespace rtl {
 bool FileExists(const std::string& path);
 
 // The path itself when it names an existing file; otherwise, where names are case-sensitive,
-// an existing file in the same folder whose name differs only in letter case; otherwise the
-// path unchanged. On Windows it is the path unchanged: the file system already ignores case.
-std::string ResolveFileNameCase(const std::string& path);
+// an existing file in the same folder whose name differs only in letter case, after its first
+// `sameCaseLength` characters, which must be as given; otherwise the path unchanged. On Windows
+// it is the path unchanged: the file system already ignores case.
+std::string ResolveFileNameCase(const std::string& path, std::size_t sameCaseLength = 0);
 
 }  // namespace rtl

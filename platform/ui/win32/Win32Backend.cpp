@@ -115,7 +115,7 @@ public:
         }
     }
     bool Enabled() const override { return IsWindowEnabled(hwnd_) != FALSE; }
-    void SetEnabled(bool enabled) override { EnableWindow(hwnd_, enabled ? TRUE : FALSE); }
+    void SetEnabled(bool enabled) override;
     void SetReadOnly(bool readOnly) override { SendMessageA(hwnd_, EM_SETREADONLY, readOnly, 0); }
     std::pair<int, int> Selection() const override {
         DWORD start = 0, end = 0;
@@ -229,6 +229,15 @@ public:
         logical_ = nullptr;
         if (auto* edit = dynamic_cast<TEdit*>(&peer.Control())) edit->Exit();
         --focusDepth_;
+    }
+
+    // Windows gives the focus to no window when it disables the one that has it, and keys
+    // then reach no control (Escape included) until a click. The form still counts that
+    // control as its focused one; enabled again while nothing else has taken the focus, it
+    // gets the window focus back, without a new Enter since the form's focus never moved.
+    void Reenabled(TControlPeer& peer, HWND hwnd) {
+        if (closing_ || logical_ != &peer.Control()) return;
+        if (GetActiveWindow() == hwnd_ && GetFocus() == nullptr) ::SetFocus(hwnd);
     }
 
     // TPeer: the form's own state.
@@ -377,6 +386,11 @@ private:
     int focusDepth_ = 0;
     bool closing_ = false;
 };
+
+void TControlPeer::SetEnabled(bool enabled) {
+    EnableWindow(hwnd_, enabled ? TRUE : FALSE);
+    if (enabled) form_.Reenabled(*this, hwnd_);
+}
 
 void TControlPeer::SetFocus() {
     if (form_.ChangingFocus())

@@ -250,6 +250,10 @@ TEST_F(FileStreamTest, FileExistsAndNameCase) {
     EXPECT_EQ(rtl::ResolveFileNameCase(PathOf("ROADS.dbf")), path);
     MakeFile("roads.Dbf", "y");  // of two candidates the choice is stable
     EXPECT_EQ(rtl::ResolveFileNameCase(PathOf("ROADS.DBF")), path);
+    // Only what follows the first characters may differ in case.
+    EXPECT_EQ(rtl::ResolveFileNameCase(PathOf("roads.DBF"), 6), PathOf("roads.Dbf"));
+    EXPECT_EQ(rtl::ResolveFileNameCase(PathOf("ROADS.dbf"), 6), PathOf("ROADS.dbf"));
+    EXPECT_EQ(rtl::ResolveFileNameCase(PathOf("roads.dbf"), 99), PathOf("roads.dbf"));
 #endif
 }
 

@@ -219,6 +219,29 @@ TEST_F(Win32FormTest, RejectedEntryReportsAndKeepsTheFocus) {
     EXPECT_EQ(result, mrCancel);
 }
 
+// Windows leaves no window with the focus when it disables the focused one; enabled again, the
+// control has it back, unless the user has put it elsewhere meanwhile.
+TEST_F(Win32FormTest, ADisabledFocusedControlHasTheFocusBackWhenEnabled) {
+    TButton& go = form.Create<TButton>("Go", form);
+    go.SetBounds(120, 8, 75, 25);
+    const int result = ShowModalAndRun(form, [&] {
+        HWND button = FindByName(FormWindow(), "Go");
+        HWND edit = FindByName(FormWindow(), "Other");
+        SetFocus(button);
+        go.SetEnabled(false);
+        EXPECT_EQ(GetFocus(), nullptr);
+        go.SetEnabled(true);
+        EXPECT_EQ(GetFocus(), button);
+
+        go.SetEnabled(false);
+        SetFocus(edit);  // a click elsewhere while the button is disabled
+        go.SetEnabled(true);
+        EXPECT_EQ(GetFocus(), edit);
+        SendMessageA(FormWindow(), WM_CLOSE, 0, 0);
+    });
+    EXPECT_EQ(result, mrCancel);
+}
+
 // A quit request meant for the host's own loop ends the modal loop and is left for the host.
 TEST_F(Win32FormTest, QuitDuringTheModalLoopIsPostedAgainForTheHost) {
     const int result = ShowModalAndRun(form, [] {
