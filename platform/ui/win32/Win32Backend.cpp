@@ -8,6 +8,7 @@
 #undef MessageBox
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/rtl/Exceptions.h"
@@ -25,7 +26,6 @@ namespace {
 
 const char kFormClass[] = "OrvForm";
 const char* const kNameProp = kControlNameProperty;
-const char kPeerProp[] = "OrvPeer";
 
 // Moves the focus to the window it is posted to: how the focus is taken back from inside a
 // focus change (once that change is over), and how a driver on another thread moves it.
@@ -81,6 +81,16 @@ TWin32Backend& Backend();
 
 LRESULT CALLBACK ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
+class TControlPeer;
+// Which peer a control window belongs to. Every message of every control asks, so this is a
+// table of the process rather than a window property: under Wine reading a property is a
+// round trip to its server (about 20 us), which an import paid several times per record.
+// Only the user-interface thread uses it.
+std::unordered_map<HWND, TControlPeer*>& PeerTable() {
+    static std::unordered_map<HWND, TControlPeer*> table;
+    return table;
+}
+
 // The window of one control.
 class TControlPeer : public TPeer {
 public:
@@ -88,14 +98,14 @@ public:
         : hwnd_(hwnd), control_(control), form_(form) {
         SetPropA(hwnd_, kNameProp,
                  reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(GlobalAddAtomA(control.Name().c_str()))));
-        SetPropA(hwnd_, kPeerProp, this);
+        PeerTable()[hwnd_] = this;
         if (subclass)
             original_ = reinterpret_cast<WNDPROC>(
                 SetWindowLongPtrA(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ControlProc)));
     }
     ~TControlPeer() override {
         if (original_) SetWindowLongPtrA(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original_));
-        RemovePropA(hwnd_, kPeerProp);
+        PeerTable().erase(hwnd_);
         if (auto atom = static_cast<ATOM>(reinterpret_cast<UINT_PTR>(RemovePropA(hwnd_, kNameProp))))
             GlobalDeleteAtom(atom);
         DestroyWindow(hwnd_);
@@ -154,7 +164,10 @@ private:
 };
 
 TControlPeer* PeerOf(HWND hwnd) {
-    return hwnd ? static_cast<TControlPeer*>(GetPropA(hwnd, kPeerProp)) : nullptr;
+    if (!hwnd) return nullptr;
+    const auto& table = PeerTable();
+    const auto found = table.find(hwnd);
+    return found == table.end() ? nullptr : found->second;
 }
 
 LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
