@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <stdexcept>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -106,12 +108,19 @@ public:
         if (!IsWindowEnabled(button)) return Settle();
         PostMessageA(button, BM_CLICK, 0, 0);
         bool answered = false;
+        std::string shown;
+        // A long import may take more than a step's time; it is waited for as long as its
+        // count keeps moving.
+        auto counting = [&] {
+            std::string now = TextOf(count);
+            return std::exchange(shown, now) != now;
+        };
         WaitFor("the import to end", [&]() -> HWND {
             Sync();
             if (HandleMessageBoxes()) answered = true;
             if (IsWindowEnabled(button) && (answered || TextOf(count) == "Completed")) return button;
             return nullptr;
-        });
+        }, false, counting);
         Settle();
     }
 
@@ -280,11 +289,14 @@ private:
     }
 
     // Polls found() until it gives a window; stops early (with nullptr) when the run has
-    // returned and mayEnd is set, and fails the step after the timeout.
-    template <class F>
-    HWND WaitFor(const char* what, F&& found, bool mayEnd = false) {
-        const auto deadline = std::chrono::steady_clock::now() + kStepTimeout;
+    // returned and mayEnd is set, and fails the step after the timeout, which starts again
+    // whenever progressed() says the step is still moving.
+    static bool NoProgress() { return false; }
+    template <class F, class P = bool (*)()>
+    HWND WaitFor(const char* what, F&& found, bool mayEnd = false, P progressed = &NoProgress) {
+        auto deadline = std::chrono::steady_clock::now() + kStepTimeout;
         for (;;) {
+            if (progressed()) deadline = std::chrono::steady_clock::now() + kStepTimeout;
             if (HWND w = found()) return w;
             if (performer_.runReturned_ && (mayEnd || !IsWindow(dialog_))) {
                 if (mayEnd) return nullptr;
