@@ -12,23 +12,25 @@ namespace rtl {
 
 #ifdef _WIN32
 
+namespace {
 // The Windows calls take a DWORD length; longer texts go through in pieces.
-void CharToOemBuff(const char* source, char* destination, std::size_t length) {
+void InPieces(BOOL(WINAPI* convert)(LPCSTR, LPSTR, DWORD), const char* source, char* destination,
+              std::size_t length) {
     for (std::size_t done = 0; done < length;) {
         const DWORD n =
             static_cast<DWORD>(length - done > 0x40000000u ? 0x40000000u : length - done);
-        ::CharToOemBuffA(source + done, destination + done, n);
+        convert(source + done, destination + done, n);
         done += n;
     }
 }
+}  // namespace
+
+void CharToOemBuff(const char* source, char* destination, std::size_t length) {
+    InPieces(&::CharToOemBuffA, source, destination, length);
+}
 
 void OemToCharBuff(const char* source, char* destination, std::size_t length) {
-    for (std::size_t done = 0; done < length;) {
-        const DWORD n =
-            static_cast<DWORD>(length - done > 0x40000000u ? 0x40000000u : length - done);
-        ::OemToCharBuffA(source + done, destination + done, n);
-        done += n;
-    }
+    InPieces(&::OemToCharBuffA, source, destination, length);
 }
 
 #else

@@ -248,9 +248,10 @@ public:
     // then reach no control (Escape included) until a click. The form still counts that
     // control as its focused one; enabled again while nothing else has taken the focus, it
     // gets the window focus back, without a new Enter since the form's focus never moved.
-    void Reenabled(TControlPeer& peer, HWND hwnd) {
+    void Reenabled(TControlPeer& peer) {
         if (closing_ || logical_ != &peer.Control()) return;
-        if (GetActiveWindow() == hwnd_ && GetFocus() == nullptr) ::SetFocus(hwnd);
+        if (GetActiveWindow() == hwnd_ && GetFocus() == nullptr)
+            ::SetFocus(static_cast<HWND>(peer.Handle()));
     }
 
     // TPeer: the form's own state.
@@ -402,7 +403,7 @@ private:
 
 void TControlPeer::SetEnabled(bool enabled) {
     EnableWindow(hwnd_, enabled ? TRUE : FALSE);
-    if (enabled) form_.Reenabled(*this, hwnd_);
+    if (enabled) form_.Reenabled(*this);
 }
 
 void TControlPeer::SetFocus() {
