@@ -6,6 +6,8 @@
 // record of another type, counts that do not fit) costs that record only and the next record
 // is still found where its predecessor ends.
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +16,10 @@
 #include <optional>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "arcview/Arcview.h"
 #include "arcview/ShapefileLayout.h"
 #include "arcview/ValueText.h"
@@ -21,6 +27,7 @@
 #include "platform/rtl/ByteReader.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileStream.h"
+#include "platform/rtl/ReadWindow.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
@@ -39,9 +46,6 @@ constexpr std::size_t kPartsHeadSize = 44;     // own type, box, NumParts, NumPo
 constexpr std::size_t kNumPartsOffset = 36;
 constexpr std::size_t kNumPointsOffset = 40;
 constexpr std::size_t kPointSize = 16;
-// Points are decoded from batches of this many, well below the stream's read-ahead, so a
-// batch is served from the stream's buffer.
-constexpr std::size_t kPointBatch = 256;
 
 // Rounds to the nearest float32; false when that is not a finite value. Values within half a
 // unit above the largest float still round to it.
@@ -50,10 +54,6 @@ bool Narrow(double value, float& result) {
     if (!(std::fabs(value) < kFloatLimit)) return false;
     result = static_cast<float>(value);
     return true;
-}
-float NarrowOrZero(double value) {
-    float result;
-    return Narrow(value, result) ? result : 0.0f;
 }
 
 // Disables what could start a second import or change this one's inputs, and puts every
@@ -81,22 +81,20 @@ private:
     std::pair<TControl*, bool> saved_[4];
 };
 
-// The main file and where the next read happens.
+// The open main file, read through a window of large blocks.
 struct TMainFile {
     TFileStream stream;
     std::int64_t size;
+    TReadWindow window;
 
     explicit TMainFile(const std::string& name)
-        : stream(name, TFileMode::OpenRead), size(stream.Size()) {}
-
-    void MoveTo(std::int64_t position) {
-        if (stream.Position() != position) stream.SetPosition(position);
-    }
+        : stream(name, TFileMode::OpenRead), size(stream.Size()), window(stream) {}
 };
 
 // The .shx: entry i gives where record i lies and its content length.
 struct TIndexFile {
     std::unique_ptr<TFileStream> stream;
+    std::unique_ptr<TReadWindow> window;
     std::int64_t entries = 0;
 };
 
@@ -115,6 +113,7 @@ TIndexFile OpenIndex(const std::string& name) {
         stream->ReadBuffer(header, sizeof header);
         if (rtl::LoadI32BE(header + kFileCodeOffset) != kFileCode) return index;
         index.entries = (size - std::int64_t(kFileHeaderSize)) / std::int64_t(kIndexEntrySize);
+        index.window = std::make_unique<TReadWindow>(*stream);
         index.stream = std::move(stream);
     } catch (const EStreamError&) {
         index = TIndexFile();
@@ -122,25 +121,56 @@ TIndexFile OpenIndex(const std::string& name) {
     return index;
 }
 
+// The count that the dialog shows, and the only place where the import lets the dialog
+// breathe. Under Wine a SetWindowText alone costs a round trip to the server, so the count is
+// shown, and pending messages are processed, for the first record and then only when
+// kRefreshInterval has passed. What the controls say is read at the same moments: the terrain
+// list is the one control a person can change during the import, and only while messages are
+// processed.
+class TProgress {
+public:
+    static constexpr std::uint64_t kRefreshInterval = 30;  // milliseconds
+
+    explicit TProgress(TFArcview& form) : form_(form) {}
+
+    // Counts the next record; shows it when it is due.
+    void BeginRecord() {
+        ++count_;
+        if (count_ == 1 || Application().TickCount() - lastRefresh_ >= kRefreshInterval) Refresh();
+    }
+    // Shows the current record's number, whatever was shown last.
+    void ShowCount() {
+        if (shown_ != count_) form_.ImportCountEdit->SetText(std::to_string(count_));
+        shown_ = count_;
+    }
+    long long Count() const { return count_; }
+    int LayerIndex() const { return layerIndex_; }
+
+private:
+    void Refresh() {
+        ShowCount();
+        Application().ProcessMessages();
+        layerIndex_ = form_.TerrainCombo->ItemIndex();
+        lastRefresh_ = Application().TickCount();
+    }
+
+    TFArcview& form_;
+    long long count_ = 0, shown_ = 0;
+    std::uint64_t lastRefresh_ = 0;
+    int layerIndex_ = -1;
+};
+
 // What the transfer routines need while one record is read.
 struct TTransfer {
-    TFArcview& form;
-    TMainFile& file;
+    TProgress& progress;
+    TReadWindow& window;
     std::int32_t fileShapeType;
 };
 
-// Reads up to `limit` bytes of the record's content into `head`; returns how many.
-std::size_t ReadHead(TMainFile& file, unsigned char* head, std::size_t limit,
-                     std::int64_t content) {
-    std::size_t n = std::size_t(std::min<std::int64_t>(content, std::int64_t(limit)));
-    file.stream.ReadBuffer(head, n);
-    return n;
-}
-
 void TransferPoint(TTransfer& t, std::int64_t content, bool selected) {
-    unsigned char point[kPointContentSize];
-    std::size_t n = ReadHead(t.file, point, sizeof point, content);
-    if (n < sizeof point || rtl::LoadI32LE(point) != kPointShape || !selected) return;
+    if (content < std::int64_t(kPointContentSize) || !selected) return;
+    const unsigned char* point = t.window.Peek(kPointContentSize);
+    if (!point || rtl::LoadI32LE(point) != kPointShape) return;
 
     const TLayerInfo& layer = LayerInfo();
     float x, y, p1, p2;
@@ -150,7 +180,7 @@ void TransferPoint(TTransfer& t, std::int64_t content, bool selected) {
         !Narrow(LoadParam(layer.PointParam2Bytes), p2))
         return;
     TPointRecord& record = PointRecord();
-    record.LayerIndex = t.form.TerrainCombo->ItemIndex();
+    record.LayerIndex = t.progress.LayerIndex();
     record.X = x;
     record.Y = y;
     record.Param1 = p1;
@@ -162,34 +192,86 @@ void TransferPoint(TTransfer& t, std::int64_t content, bool selected) {
     }
 }
 
-// Reads `count` points; into `vertices` when there is a buffer, otherwise they are dropped.
-void ReadPoints(TMainFile& file, std::int64_t count, TVertex2* vertices) {
-    if (!vertices) {
-        file.stream.Seek(count * std::int64_t(kPointSize), TSeekOrigin::Current);
-        return;
+// Coordinates are little-endian float64; one outside the float32 range becomes 0.
+inline double LoadCoordinate(const unsigned char* bytes) {
+    if constexpr (std::endian::native == std::endian::little) {
+        double value;
+        std::memcpy(&value, bytes, sizeof value);
+        return value;
+    } else {
+        return rtl::LoadF64LE(bytes);
     }
-    unsigned char batch[kPointBatch * kPointSize];
-    while (count > 0) {
-        std::size_t n = std::size_t(std::min<std::int64_t>(count, std::int64_t(kPointBatch)));
-        file.stream.ReadBuffer(batch, n * kPointSize);
-        for (std::size_t i = 0; i < n; ++i, ++vertices) {
-            vertices->X = NarrowOrZero(rtl::LoadF64LE(batch + i * kPointSize));
-            vertices->Y = NarrowOrZero(rtl::LoadF64LE(batch + i * kPointSize + 8));
+}
+inline float NarrowCoordinate(double value) {
+    return std::fabs(value) < kFloatLimit ? static_cast<float>(value) : 0.0f;
+}
+
+// The loop where a large import spends its time. With SSE2 two points at a time: both
+// coordinates narrowed together, and the out-of-range ones (the comparison is false for NaN)
+// masked to 0, exactly as NarrowCoordinate does one by one.
+void NarrowPoints(const unsigned char* points, TVertex2* vertices, std::size_t count) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    if constexpr (std::endian::native == std::endian::little) {
+        const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+        const __m128d limit = _mm_set1_pd(kFloatLimit);
+        for (; i + 2 <= count; i += 2) {
+            const __m128d first = _mm_loadu_pd(reinterpret_cast<const double*>(points + i * kPointSize));
+            const __m128d second =
+                _mm_loadu_pd(reinterpret_cast<const double*>(points + (i + 1) * kPointSize));
+            const __m128 inRange = _mm_shuffle_ps(
+                _mm_castpd_ps(_mm_cmplt_pd(_mm_and_pd(first, magnitude), limit)),
+                _mm_castpd_ps(_mm_cmplt_pd(_mm_and_pd(second, magnitude), limit)), _MM_SHUFFLE(2, 0, 2, 0));
+            const __m128 narrowed = _mm_movelh_ps(_mm_cvtpd_ps(first), _mm_cvtpd_ps(second));
+            _mm_storeu_ps(&vertices[i].X, _mm_and_ps(narrowed, inRange));
         }
+    }
+#endif
+    for (; i < count; ++i) {
+        vertices[i].X = NarrowCoordinate(LoadCoordinate(points + i * kPointSize));
+        vertices[i].Y = NarrowCoordinate(LoadCoordinate(points + i * kPointSize + 8));
+    }
+}
+
+// Decodes `count` points from the window into `vertices`, in spans that the window holds.
+void ReadPoints(TReadWindow& window, std::int64_t count, TVertex2* vertices) {
+    const std::int64_t span = std::int64_t(window.Capacity() / kPointSize);
+    while (count > 0) {
+        const std::size_t n = std::size_t(std::min(count, span));
+        const unsigned char* points = window.Peek(n * kPointSize);
+        if (!points) throw EReadError("Stream read error: the main file ends inside a record");
+        NarrowPoints(points, vertices, n);
+        vertices += n;
+        window.Skip(std::int64_t(n * kPointSize));
         count -= std::int64_t(n);
     }
 }
 
+// The record's part starts, decoded from the window.
+std::vector<std::int32_t> ReadPartStarts(TReadWindow& window, std::int64_t numParts) {
+    std::vector<std::int32_t> starts(static_cast<std::size_t>(numParts));
+    const std::size_t span = window.Capacity() / sizeof(std::int32_t);
+    for (std::size_t done = 0; done < starts.size();) {
+        const std::size_t n = std::min(span, starts.size() - done);
+        const unsigned char* bytes = window.Peek(n * sizeof(std::int32_t));
+        if (!bytes) throw EReadError("Stream read error: the main file ends inside a record");
+        for (std::size_t i = 0; i < n; ++i) starts[done + i] = rtl::LoadI32LE(bytes + 4 * i);
+        window.Skip(std::int64_t(n * sizeof(std::int32_t)));
+        done += n;
+    }
+    return starts;
+}
+
 // Polylines and polygons: one host call per part. A part's points are read into its own
 // buffer of exactly its size, and the part is handed over before anything of the next part is
-// read; the buffer is released as soon as the host returns.
+// read; the buffer is released as soon as the host returns. A record that is not selected
+// sends nothing, so its points are not even decoded.
 template <class Record>
 void TransferParts(TTransfer& t, std::int64_t content, bool selected, Record& record,
                    void (*handOver)()) {
-    Application().ProcessMessages();
-    unsigned char head[kPartsHeadSize];
-    std::size_t n = ReadHead(t.file, head, sizeof head, content);
-    if (n < sizeof head || rtl::LoadI32LE(head) != t.fileShapeType) return;
+    if (content < std::int64_t(kPartsHeadSize) || !selected) return;
+    const unsigned char* head = t.window.Peek(kPartsHeadSize);
+    if (!head || rtl::LoadI32LE(head) != t.fileShapeType) return;
     std::int64_t numParts = rtl::LoadI32LE(head + kNumPartsOffset);
     std::int64_t numPoints = rtl::LoadI32LE(head + kNumPointsOffset);
     // Counts whose layout does not fit the record make it malformed: nothing of it is sent.
@@ -197,16 +279,8 @@ void TransferParts(TTransfer& t, std::int64_t content, bool selected, Record& re
         std::int64_t(kPartsHeadSize) + 4 * numParts + std::int64_t(kPointSize) * numPoints >
             content)
         return;
-
-    // The file's bytes land in the array itself and are decoded in place, so the record's
-    // part starts take their own size once.
-    std::vector<std::int32_t> starts(static_cast<std::size_t>(numParts));
-    t.file.stream.ReadBuffer(starts.data(), starts.size() * sizeof(std::int32_t));
-    for (std::int32_t& start : starts) {
-        unsigned char bytes[sizeof start];
-        std::memcpy(bytes, &start, sizeof bytes);
-        start = rtl::LoadI32LE(bytes);
-    }
+    t.window.Skip(kPartsHeadSize);
+    const std::vector<std::int32_t> starts = ReadPartStarts(t.window, numParts);
 
     // A start counts only above the previous counted one and below NumPoints, so parts are
     // never empty and never reach past the record's points.
@@ -217,7 +291,7 @@ void TransferParts(TTransfer& t, std::int64_t content, bool selected, Record& re
         return numPoints;
     };
     std::int64_t begin = nextStart(-1);
-    ReadPoints(t.file, begin, nullptr);  // points before the first part belong to none
+    t.window.Skip(begin * std::int64_t(kPointSize));  // points before the first part belong to none
     while (begin < numPoints) {
         std::int64_t end = nextStart(begin);
         std::int64_t count = end - begin;
@@ -225,21 +299,23 @@ void TransferParts(TTransfer& t, std::int64_t content, bool selected, Record& re
         try {
             vertices.reset(new TVertex2[std::size_t(count)]);
         } catch (const std::bad_alloc&) {
-            // This part's points are read and dropped; the next part may still fit.
+            // This part's points are passed over; the next part may still fit.
         }
-        record.LayerIndex = t.form.TerrainCombo->ItemIndex();
-        record.VertexCount = std::int32_t(count);
-        record.Vertices = vertices.get();
-        ReadPoints(t.file, count, vertices.get());
-        if (selected && vertices) {
+        if (vertices) {
+            record.LayerIndex = t.progress.LayerIndex();
+            record.VertexCount = std::int32_t(count);
+            record.Vertices = vertices.get();
+            ReadPoints(t.window, count, vertices.get());
             try {
                 handOver();
             } catch (const std::exception&) {
                 // The host refused this part; the next one is still offered.
             }
+            vertices.reset();
+            record.Vertices = nullptr;  // the host keeps no address, and neither do we
+        } else {
+            t.window.Skip(count * std::int64_t(kPointSize));
         }
-        vertices.reset();
-        record.Vertices = nullptr;  // the host keeps no address, and neither do we
         begin = end;
     }
 }
@@ -267,18 +343,19 @@ std::int64_t ContentBytes(const unsigned char* recordHeader) {
     return 2 * std::int64_t(rtl::LoadU32BE(recordHeader + kContentLengthOffset));
 }
 
-void RunImport(TFArcview& form, const std::string& basePath) {
+void RunImport(TFArcview& form, const std::string& basePath, TProgress& progress) {
     TImportLock lock(form);
     TBusyCursor busy;
 
     TMainFile file(CompanionFile(basePath, "SHP"));
-    unsigned char header[kFileHeaderSize];
-    file.stream.ReadBuffer(header, sizeof header);
+    const unsigned char* header = file.window.Peek(kFileHeaderSize);
+    if (!header) throw EReadError("Stream read error: the main file is shorter than its header");
     if (rtl::LoadI32BE(header + kFileCodeOffset) != kFileCode) {
         Application().MessageBox(kNotAShapefile);
         return;
     }
-    TTransfer transfer{form, file, rtl::LoadI32LE(header + kShapeTypeOffset)};
+    TTransfer transfer{progress, file.window, rtl::LoadI32LE(header + kShapeTypeOffset)};
+    file.window.Skip(kFileHeaderSize);
     TIndexFile index = OpenIndex(CompanionFile(basePath, "SHX"));
 
     std::optional<TDBF> table;
@@ -291,50 +368,57 @@ void RunImport(TFArcview& form, const std::string& basePath) {
         return;
     }
 
-    long long count = 0;
-    // Shows the count, lets the dialog breathe, and says whether the record is selected.
-    auto beginRecord = [&]() {
-        ++count;
-        form.ImportCountEdit->SetText(std::to_string(count));
-        Application().ProcessMessages();
-        if (form.SelectColCombo->ItemIndex() == 0) return true;  // "Select All"
-        return ValueText(*table, form.SelectColCombo->Text()) == form.SelectValueCombo->Text();
+    // The column and the value cannot change during the import: their lists are disabled.
+    const bool selectAll = form.SelectColCombo->ItemIndex() == 0;
+    const std::string column = selectAll ? std::string() : form.SelectColCombo->Text();
+    const std::string chosenValue = selectAll ? std::string() : form.SelectValueCombo->Text();
+    auto selected = [&]() {
+        return selectAll || ValueText(*table, column) == chosenValue;
     };
 
-    unsigned char recordHeader[kRecordHeaderSize];
-    if (index.stream) {
-        for (std::int64_t i = 0; i < index.entries; ++i) {
-            unsigned char entry[kIndexEntrySize];
-            index.stream->ReadBuffer(entry, sizeof entry);
-            std::int64_t start = 2 * std::int64_t(rtl::LoadU32BE(entry));
-            std::int64_t content = ContentBytes(entry);
-            bool selected = beginRecord();
-            // An entry that points outside the main file, or that its record's header
-            // contradicts, sends nothing; the next entry is still read.
-            if (start >= std::int64_t(kFileHeaderSize) &&
-                content <= file.size - start - std::int64_t(kRecordHeaderSize)) {
-                file.MoveTo(start);
-                file.stream.ReadBuffer(recordHeader, sizeof recordHeader);
-                if (ContentBytes(recordHeader) == content) {
-                    TransferRecord(transfer, content, selected);
-                    file.MoveTo(start + std::int64_t(kRecordHeaderSize) + content);
+    try {
+        if (index.stream) {
+            for (std::int64_t i = 0; i < index.entries; ++i) {
+                const unsigned char* entry = index.window->Peek(kIndexEntrySize);
+                if (!entry) throw EReadError("Stream read error: the index ends early");
+                std::int64_t start = 2 * std::int64_t(rtl::LoadU32BE(entry));
+                std::int64_t content = ContentBytes(entry);
+                index.window->Skip(kIndexEntrySize);
+                progress.BeginRecord();
+                const bool chosen = selected();
+                // An entry that points outside the main file, or that its record's header
+                // contradicts, sends nothing; the next entry is still read.
+                if (start >= std::int64_t(kFileHeaderSize) &&
+                    content <= file.size - start - std::int64_t(kRecordHeaderSize)) {
+                    file.window.MoveTo(start);
+                    const unsigned char* recordHeader = file.window.Peek(kRecordHeaderSize);
+                    if (recordHeader && ContentBytes(recordHeader) == content) {
+                        file.window.Skip(kRecordHeaderSize);
+                        TransferRecord(transfer, content, chosen);
+                    }
                 }
+                if (!selectAll) table->Next();
             }
-            table->Next();
+        } else {
+            std::int64_t position = kFileHeaderSize;
+            while (const unsigned char* recordHeader = file.window.Peek(kRecordHeaderSize)) {
+                std::int64_t content = ContentBytes(recordHeader);
+                position += kRecordHeaderSize;
+                file.window.Skip(kRecordHeaderSize);
+                progress.BeginRecord();
+                const bool chosen = selected();
+                // A record cut short by the end of the file sends nothing and ends the import.
+                if (content > file.size - position) break;
+                TransferRecord(transfer, content, chosen);
+                position += content;
+                file.window.MoveTo(position);
+                if (!selectAll) table->Next();
+            }
         }
-    } else {
-        std::int64_t position = kFileHeaderSize;
-        while (file.stream.Read(recordHeader, sizeof recordHeader) == sizeof recordHeader) {
-            std::int64_t content = ContentBytes(recordHeader);
-            position += kRecordHeaderSize;
-            bool selected = beginRecord();
-            // A record cut short by the end of the file sends nothing and ends the import.
-            if (content > file.size - position) break;
-            TransferRecord(transfer, content, selected);
-            position += content;
-            file.MoveTo(position);
-            table->Next();
-        }
+    } catch (...) {
+        // The person sees the number of the record that failed before its message.
+        progress.ShowCount();
+        throw;
     }
     form.ImportCountEdit->SetText("Completed");
 }
@@ -343,7 +427,8 @@ void RunImport(TFArcview& form, const std::string& basePath) {
 
 void TFArcview::ImportSHP(const std::string& basePath) {
     try {
-        RunImport(*this, basePath);
+        TProgress progress(*this);
+        RunImport(*this, basePath, progress);
     } catch (const std::exception&) {
         // Everything the import opened is closed by now; the count keeps its last value.
         throw EAssertionFailed("ImportSHP", "arcview", 339);

@@ -2,11 +2,17 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <iostream>
 #include <optional>
 
 #include "host/Svg.h"
+#include "platform/rtl/ByteReader.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FileStream.h"
+#include "platform/rtl/ReadWindow.h"
 
 namespace {
 
@@ -153,12 +159,6 @@ THostDescription DescriptionOf(const THostOptions& options) {
     return d;
 }
 
-std::int32_t ReadI32BE(std::istream& in, bool& ok) {
-    unsigned char b[4];
-    ok = bool(in.read(reinterpret_cast<char*>(b), 4));
-    return std::int32_t(std::uint32_t(b[0]) << 24 | std::uint32_t(b[1]) << 16 | std::uint32_t(b[2]) << 8 | b[3]);
-}
-
 }  // namespace
 
 THostSession::THostSession(const THostOptions& options) : options_(options) {
@@ -202,7 +202,8 @@ void THostSession::LogDialog(const std::vector<TCallLog::TControlState>& control
     if (log_) log_->Dialog(controls);
 }
 
-void THostSession::PrintSummary(std::ostream& out, int result, const std::string& lastFile) const {
+void THostSession::PrintSummary(std::ostream& out, int result, const std::string& lastFile, long long records,
+                                const std::vector<TStepTiming>& timings) const {
     long long pointCount = 0, lineParts = 0, lineVertices = 0, rings = 0, ringVertices = 0;
     if (options_.CountOnly) {
         auto counts = host_->GetCounts();
@@ -218,7 +219,6 @@ void THostSession::PrintSummary(std::ostream& out, int result, const std::string
     }
     out << "RunPlugin returned " << result << "\n";
     if (!lastFile.empty()) {
-        long long records = ShapeRecordCount(lastFile);
         out << "file        " << lastFile << ": ";
         if (records < 0) out << "not a readable shapefile\n";
         else out << records << " records\n";
@@ -231,6 +231,12 @@ void THostSession::PrintSummary(std::ostream& out, int result, const std::string
     } else {
         out << "AddLine     " << lineParts << " parts, " << lineVertices << " vertices\n"
             << "AddPolygon  " << rings << " parts, " << ringVertices << " vertices\n";
+    }
+    for (const TStepTiming& timing : timings) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%.3f", timing.Seconds);
+        out << timing.What << std::string(timing.What.size() < 12 ? 12 - timing.What.size() : 1, ' ') << seconds
+            << " s\n";
     }
 }
 
@@ -246,18 +252,26 @@ bool THostSession::WriteSvgFile(std::ostream& err) const {
 }
 
 long long ShapeRecordCount(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    bool ok = false;
-    if (!in || ReadI32BE(in, ok) != 9994 || !ok) return -1;
-    if (!in.seekg(100)) return -1;
-    long long records = 0;
-    for (;;) {
-        ReadI32BE(in, ok);
-        if (!ok) return records;
-        std::int32_t words = ReadI32BE(in, ok);
-        if (!ok) return records;
-        ++records;
-        if (words < 0 || !in.seekg(std::streamoff(words) * 2, std::ios::cur)) return records;
+    constexpr std::int32_t kFileCode = 9994;
+    constexpr std::int64_t kFileHeaderSize = 100, kRecordHeaderSize = 8;
+    try {
+        TFileStream file(path, TFileMode::OpenRead);
+        // One pass through the file in large blocks: a seek per record would cost a system call
+        // per record and drop whatever was read ahead.
+        TReadWindow window(file);
+        const unsigned char* header = window.Peek(kFileHeaderSize);
+        if (!header || rtl::LoadI32BE(header) != kFileCode) return -1;
+        window.Skip(kFileHeaderSize);
+        long long records = 0;
+        while (const unsigned char* record = window.Peek(kRecordHeaderSize)) {
+            ++records;
+            const std::int32_t words = rtl::LoadI32BE(record + 4);
+            if (words < 0) return records;
+            window.Skip(kRecordHeaderSize + 2 * std::int64_t(words));
+        }
+        return records;
+    } catch (const EStreamError&) {
+        return -1;
     }
 }
 
@@ -298,12 +312,17 @@ int RunHostProgram(const THostOptions& options, const TPluginExports& exports, T
     exports.InitPlugin(&session->Host().Services());
     session->LogInitPlugin();
 
+    // The records of the file are counted while the plug-in runs: the count reads the whole
+    // main file once, which would otherwise add to the time that the run takes.
+    std::future<long long> records;
+    if (!lastFile.empty()) records = std::async(std::launch::async, ShapeRecordCount, lastFile);
+
     if (script) performer.Start(*script, scriptName, *session);
     const std::int32_t result = exports.RunPlugin();
     session->LogRunPlugin(result);
     TScriptOutcome outcome = script ? performer.Finish() : TScriptOutcome{};
 
-    session->PrintSummary(report, result, lastFile);
+    session->PrintSummary(report, result, lastFile, records.valid() ? records.get() : -1, outcome.Timings);
     if (!session->WriteSvgFile(std::cerr)) return 1;
     if (outcome.Failed) {
         std::cerr << outcome.Message << "\n";

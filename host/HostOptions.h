@@ -73,8 +73,10 @@ public:
     void LogMessageBox(const std::string& text);
     void LogDialog(const std::vector<TCallLog::TControlState>& controls);
 
-    // Prints what was imported: the calls per entry and the records of the file last chosen.
-    void PrintSummary(std::ostream& out, int result, const std::string& lastFile) const;
+    // Prints what was imported: the calls per entry, the records of the file last chosen
+    // (-1: not a readable shapefile) and how long each import and each listing took.
+    void PrintSummary(std::ostream& out, int result, const std::string& lastFile, long long records,
+                      const std::vector<TStepTiming>& timings) const;
     // Writes --svg when it was asked for; false (and a message on err) when it cannot.
     bool WriteSvgFile(std::ostream& err) const;
 

@@ -142,9 +142,15 @@ const std::vector<std::string>& DumpedControls() {
 
 TScriptOutcome RunScript(const TScript& script, const std::string& name, TDialogDriver& driver,
                          const TDumpSink& dump) {
+    std::vector<TStepTiming> timings;
+    auto timed = [&](const char* what, auto&& action) {
+        const auto start = std::chrono::steady_clock::now();
+        action();
+        timings.push_back({what, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()});
+    };
     for (const TScriptStep& step : script) {
         auto failed = [&](const std::string& why) {
-            return TScriptOutcome{true, name + ":" + std::to_string(step.Line) + ": " + why};
+            return TScriptOutcome{true, name + ":" + std::to_string(step.Line) + ": " + why, timings};
         };
         auto state = [&](const std::string& control) -> std::optional<TCallLog::TControlState> {
             return driver.State(control);
@@ -172,11 +178,12 @@ TScriptOutcome RunScript(const TScript& script, const std::string& name, TDialog
             } else if (index >= int(list->Items.size())) {
                 return failed(control + " has no entry #" + std::to_string(index));
             }
-            driver.Pick(control, index);
+            if (step.Kind == TStepKind::Column) timed("values", [&] { driver.Pick(control, index); });
+            else driver.Pick(control, index);
             break;
         }
         case TStepKind::Import:
-            driver.Import();
+            timed("import", [&] { driver.Import(); });
             break;
         case TStepKind::Focus:
             if (!state(step.Text)) return failed("the dialog has no control " + step.Text);
@@ -208,8 +215,8 @@ TScriptOutcome RunScript(const TScript& script, const std::string& name, TDialog
             break;
         case TStepKind::Exit:
             driver.Exit();
-            return {};
+            return {false, "", timings};
         }
     }
-    return {};
+    return {false, "", timings};
 }

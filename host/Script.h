@@ -58,10 +58,18 @@ public:
     virtual std::optional<TCallLog::TControlState> State(const std::string& control) = 0;
 };
 
+// How long a step that does real work took, from the press to its return: "import" for
+// each import, "values" for each column picked (the listing of its values).
+struct TStepTiming {
+    std::string What;
+    double Seconds = 0;
+};
+
 // Why a script stopped early: the run fails with exit code 3.
 struct TScriptOutcome {
     bool Failed = false;
     std::string Message;  // "script:line: ..." for the failure
+    std::vector<TStepTiming> Timings;
 };
 
 using TDumpSink = std::function<void(const std::vector<TCallLog::TControlState>&)>;

@@ -12,7 +12,7 @@ constexpr const char* kDialogCaption = "ArcView Interface";
 constexpr const char* kControlNameProperty = "OrvControlName";
 constexpr int kOpenDialogFileName = 0x47C;  // the file name field of the common open dialog
 constexpr int kMessageBoxText = 0xFFFF;     // the text of a message box
-constexpr auto kPoll = std::chrono::milliseconds(10);
+constexpr auto kPoll = std::chrono::milliseconds(2);
 constexpr auto kStepTimeout = std::chrono::seconds(60);
 
 // A step that cannot complete: the script fails with this message.

@@ -6,6 +6,8 @@
 #ifdef _WIN32
 #include <windows.h>
 #undef MessageBox
+#else
+#include <time.h>
 #endif
 
 void TApplication::MessageBox(const std::string& text) {
@@ -22,6 +24,17 @@ void TApplication::HandleException(const std::exception& e) {
 }
 
 void TApplication::HandleUnknownException() { MessageBox("Unknown error"); }
+
+std::uint64_t TApplication::SystemTickCount() {
+#ifdef _WIN32
+    return GetTickCount64();
+#else
+    // The coarse clock is read without a system call and is as fine as the tick of Windows.
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return std::uint64_t(now.tv_sec) * 1000 + std::uint64_t(now.tv_nsec) / 1000000;
+#endif
+}
 
 void TApplication::SetCursor(TCursor cursor) {
     cursor_ = cursor;

@@ -1,7 +1,9 @@
 #pragma once
 // The services of the running program: message boxes, the busy cursor, pending messages and
 // the handling of an error that escapes an event handler.
+#include <cstdint>
 #include <exception>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -37,6 +39,13 @@ public:
         }
     }
 
+    // Milliseconds from a monotonic clock that is cheap enough to read once per record
+    // (GetTickCount64 on Windows): long work shows its progress and lets the dialog breathe
+    // when enough time has passed, not at every step. Tests may put a clock of their own in
+    // place; an empty one restores the system's.
+    std::uint64_t TickCount() const { return tickSource_ ? tickSource_() : SystemTickCount(); }
+    void SetTickSource(std::function<std::uint64_t()> source) { tickSource_ = std::move(source); }
+
     TCursor Cursor() const { return cursor_; }
     void SetCursor(TCursor cursor);
 
@@ -45,7 +54,10 @@ public:
     void SetTitle(std::string title) { title_ = std::move(title); }
 
 private:
+    static std::uint64_t SystemTickCount();
+
     TCursor cursor_ = crDefault;
+    std::function<std::uint64_t()> tickSource_;
     mutable std::string title_;
 };
 

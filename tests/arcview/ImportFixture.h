@@ -3,6 +3,7 @@
 // does: the layer is fetched first, then the import runs with the chosen file's base path.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -12,6 +13,7 @@
 #include "arcview/Arcview.h"
 #include "host/RecordingHost.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
@@ -52,7 +54,12 @@ protected:
         form_.SelectColCombo->SetItemIndex(0);
         form_.ImportButton->SetEnabled(true);
         base_ = dir_.Path("shapes.");
+        // The import shows its count and handles messages only when enough time has passed;
+        // this clock moves on by that much at every reading, so every record is shown unless a
+        // test stops the clock.
+        Application().SetTickSource([this] { return now_ += tickStep_; });
     }
+    void TearDown() override { Application().SetTickSource(nullptr); }
 
     // The main file (and, when asked, its index) under lower-case extensions, so that every
     // test also shows "SHP", "DBF" and "SHX" finding them.
@@ -90,6 +97,10 @@ protected:
         return calls;
     }
     std::string Count() const { return form_.ImportCountEdit->Text(); }
+
+    // The refresh interval of the import's progress, in milliseconds.
+    static constexpr std::uint64_t kRefreshInterval = 30;
+    std::uint64_t now_ = 1000, tickStep_ = kRefreshInterval;
 
     dbftest::TempDir dir_;
     THeadlessBackend* ui_ = nullptr;

@@ -84,7 +84,8 @@ TEST_F(ImportRecords, PartsAreHandedOverOneByOneInBuffersOfTheirExactSizeRelease
         EXPECT_EQ(block->Size, sizeof(TVertex2) * std::size_t(r.VertexCount));
         if (!seen.empty()) previousReleased = previousReleased && released(seen.back());
         seen.push_back({r.Vertices, *block});
-        // The next part's layer is read after this hand-over.
+        // A pick made while the host holds a part applies once the dialog has handled its
+        // messages again: from the next record on.
         if (seen.size() == 1) form_.TerrainCombo->SelectByUser(1);
     };
     alloctest::StartTracking();
@@ -92,12 +93,37 @@ TEST_F(ImportRecords, PartsAreHandedOverOneByOneInBuffersOfTheirExactSizeRelease
     alloctest::StopTracking();
 
     EXPECT_EQ(failure, std::nullopt);
-    EXPECT_THAT(Calls(), ElementsAre("Line 0 [1 1|2 2|3 3]", "Line 1 [4 4|5 5]", "Line 1 [6 6]"));
+    EXPECT_THAT(Calls(), ElementsAre("Line 0 [1 1|2 2|3 3]", "Line 0 [4 4|5 5]", "Line 1 [6 6]"));
     EXPECT_TRUE(previousReleased);
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_TRUE(released(seen.back()));
     EXPECT_EQ(LineRecord().Vertices, nullptr);
-    EXPECT_EQ(ui_->ProcessMessagesCount(), 4);  // once per record and once more per polyline
+    EXPECT_EQ(ui_->ProcessMessagesCount(), 2);  // once per record while the interval passes
+}
+
+// The count is shown, and messages are handled, for the first record and then only when the
+// refresh interval has passed since the last time; the host gets every shape all the same, and
+// a terrain entry picked meanwhile applies from that moment.
+TEST_F(ImportRecords, TheCountAndTheMessagesWaitForTheRefreshInterval) {
+    Write(TShapefileBuilder(1).Point(1, 1).Point(2, 2).Point(3, 3).Point(4, 4).Point(5, 5));
+    WriteTable();
+    tickStep_ = 0;  // the clock stands still unless a point moves it
+    std::vector<std::string> shown;
+    ui_->OnProcessMessages = [&] {
+        shown.push_back(Count());
+        if (Count() == "3") form_.TerrainCombo->SelectByUser(1);
+    };
+    host_.OnCall = [&](const THostCall& call) {
+        if (call.Entry != "AddPoint") return;
+        if (call.X == 2) now_ += kRefreshInterval;
+        if (call.X == 4) now_ += kRefreshInterval - 1;  // not quite enough
+    };
+    EXPECT_EQ(Import(), std::nullopt);
+    EXPECT_THAT(shown, ElementsAre("1", "3"));
+    EXPECT_THAT(Calls(), ElementsAre("Point 0 1 1", "Point 0 2 2", "Point 1 3 3", "Point 1 4 4",
+                                     "Point 1 5 5"));
+    EXPECT_EQ(Count(), "Completed");
+    EXPECT_EQ(ui_->ProcessMessagesCount(), 2);
 }
 
 TEST_F(ImportRecords, PolygonRingsArriveAsStoredClosingPointsIncluded) {
@@ -177,8 +203,11 @@ TEST_F(ImportSelection, UnreadableValuesAndUnknownColumnsEndTheImportAfterItsCle
         std::vector<float> sent;
         std::string count;
     } cases[] = {{"BUILT", {1}, "2"}, {"MISSING", {}, "1"}};
+    // Also with the clock standing still: the record that failed is shown before its message.
+    for (std::uint64_t step : {kRefreshInterval, std::uint64_t(0)})
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.column);
+        SCOPED_TRACE(c.column + (step ? "" : ", clock standing still"));
+        tickStep_ = step;
         Select(c.column, rtl::DateToStr(rtl::EncodeDate(1999, 1, 1)));
         ui_->Reset();
         EXPECT_EQ(Import(), "ImportSHP (arcview, line 339)");

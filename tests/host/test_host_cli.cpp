@@ -166,6 +166,18 @@ TEST(Script, RunsStepsUntilExitAndResolvesEntriesByText) {
     EXPECT_EQ(dumped, (std::vector<std::string>{"SelectColCombo", "SelectValueCombo", "ImportCountEdit"}));
 }
 
+// Imports and column picks are timed, in script order, for the hosts' summary.
+TEST(Script, TimesEachImportAndEachListing) {
+    TFakeDriver driver;
+    auto outcome = RunScript(Parse("import\ncolumn CLASS\nimport\nexit\n"), "s", driver, nullptr);
+    std::vector<std::string> timed;
+    for (const TStepTiming& t : outcome.Timings) {
+        timed.push_back(t.What);
+        EXPECT_GE(t.Seconds, 0);
+    }
+    EXPECT_EQ(timed, (std::vector<std::string>{"import", "values", "import"}));
+}
+
 TEST(Script, FailsOnAMissingEntryOrAnExpectThatDoesNotHold) {
     const std::map<std::string, std::string> failing{
         {"column ROADS\n", "s:1: SelectColCombo has no entry 'ROADS'"},

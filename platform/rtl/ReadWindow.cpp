@@ -1,0 +1,62 @@
+#include "platform/rtl/ReadWindow.h"
+
+#include <cstring>
+#include <string>
+
+#include "platform/rtl/Exceptions.h"
+
+namespace {
+
+// Bytes sit in the window at the same offset modulo a page as in the file, so the system's copy
+// from its page cache has source and destination equally aligned: where the destination lies a
+// few bytes above the source modulo a page, the processor's fast string copy takes its slow
+// path, and reading runs four to seven times slower.
+constexpr std::size_t kAlignment = 4096;
+
+std::size_t AlignedIndex(std::int64_t filePosition) {
+    return std::size_t(std::uint64_t(filePosition) % kAlignment);
+}
+
+}  // namespace
+
+TReadWindow::TReadWindow(TFileStream& stream, std::size_t capacity)
+    : stream_(stream),
+      capacity_(capacity),
+      storage_(new unsigned char[capacity + 2 * kAlignment]),
+      streamPosition_(stream.Position()) {
+    // The window's index 0 on a page boundary, so that window index and file offset agree
+    // modulo a page.
+    const auto address = reinterpret_cast<std::uintptr_t>(storage_.get());
+    buffer_ = storage_.get() + (kAlignment - address % kAlignment) % kAlignment;
+    valid_ = begin_ = end_ = AlignedIndex(streamPosition_);
+}
+
+const unsigned char* TReadWindow::Fill(std::size_t count) {
+    if (count > capacity_)
+        throw EReadError("Stream read error: " + std::to_string(count) + " bytes wanted at once from " +
+                         stream_.FileName() + ", the window holds " + std::to_string(capacity_));
+    const std::size_t kept = end_ - begin_;
+    const std::size_t start = AlignedIndex(streamPosition_ - std::int64_t(kept));
+    std::memmove(buffer_ + start, buffer_ + begin_, kept);
+    valid_ = begin_ = start;
+    end_ = start + kept;
+    // The whole rest of the window in one read: reads this large go straight to the system.
+    while (end_ - begin_ < count) {
+        std::size_t got = stream_.Read(buffer_ + end_, capacity_ + kAlignment - end_);
+        if (got == 0) return nullptr;
+        end_ += got;
+        streamPosition_ += std::int64_t(got);
+    }
+    return buffer_ + begin_;
+}
+
+void TReadWindow::MoveTo(std::int64_t position) {
+    const std::int64_t windowStart = streamPosition_ - std::int64_t(end_);
+    if (position >= windowStart + std::int64_t(valid_) && position <= streamPosition_) {
+        begin_ = std::size_t(position - windowStart);
+        return;
+    }
+    // A position past the end reads nothing; a negative one is refused by the stream.
+    streamPosition_ = stream_.Seek(position, TSeekOrigin::Beginning);
+    valid_ = begin_ = end_ = AlignedIndex(streamPosition_);
+}
