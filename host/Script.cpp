@@ -183,7 +183,7 @@ TScriptOutcome RunScript(const TScript& script, const std::string& name, TDialog
             break;
         }
         case TStepKind::Import:
-            timed("import", [&] { driver.Import(); });
+            timings.push_back({"import", driver.Import()});
             break;
         case TStepKind::Focus:
             if (!state(step.Text)) return failed("the dialog has no control " + step.Text);

@@ -48,8 +48,9 @@ public:
     virtual void Choose(const std::optional<std::string>& path) = 0;
     // Picks entry index of a list as a person does, so its change event fires.
     virtual void Pick(const std::string& control, int index) = 0;
-    // Presses Import and returns once the import has returned.
-    virtual void Import() = 0;
+    // Presses Import and returns once the import has returned: the seconds from the press to
+    // the import's return, as near as the driver can see them.
+    virtual double Import() = 0;
     virtual void Focus(const std::string& control) = 0;
     virtual void Type(const std::string& text) = 0;
     virtual void Key(TKey key) = 0;

@@ -12,7 +12,7 @@ constexpr const char* kDialogCaption = "ArcView Interface";
 constexpr const char* kControlNameProperty = "OrvControlName";
 constexpr int kOpenDialogFileName = 0x47C;  // the file name field of the common open dialog
 constexpr int kMessageBoxText = 0xFFFF;     // the text of a message box
-constexpr auto kPoll = std::chrono::milliseconds(2);
+constexpr auto kPoll = std::chrono::milliseconds(1);
 constexpr auto kStepTimeout = std::chrono::seconds(60);
 
 // A step that cannot complete: the script fails with this message.
@@ -99,29 +99,49 @@ public:
         Settle();
     }
 
-    // The import processes messages once per record, so a sync alone does not show its end;
+    // The import handles messages only now and then, so a sync alone does not show its end;
     // it has ended when the Import button is usable again and it has shown "Completed" or a
-    // message.
-    void Import() override {
+    // message. The import disables the button while it runs: once it has been seen disabled,
+    // its coming back marks the import's return, which is read without waiting for the
+    // dialog's thread, so the time is not stretched by the import's refresh interval.
+    double Import() override {
         HWND button = Control("ImportButton");
         HWND count = Control("ImportCountEdit");
-        if (!IsWindowEnabled(button)) return Settle();
+        if (!IsWindowEnabled(button)) {
+            Settle();
+            return 0;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        auto end = start;
         PostMessageA(button, BM_CLICK, 0, 0);
-        bool answered = false;
+        bool answered = false, seenDisabled = false;
         std::string shown;
         // A long import may take more than a step's time; it is waited for as long as its
         // count keeps moving.
+        // Reading the count waits for the dialog's thread, so it is read once a second only.
+        auto lastLook = start;
         auto counting = [&] {
-            std::string now = TextOf(count);
-            return std::exchange(shown, now) != now;
+            const auto now = std::chrono::steady_clock::now();
+            if (now - lastLook < std::chrono::seconds(1)) return false;
+            lastLook = now;
+            std::string text = TextOf(count);
+            return std::exchange(shown, text) != text;
         };
         WaitFor("the import to end", [&]() -> HWND {
-            Sync();
             if (HandleMessageBoxes()) answered = true;
+            const bool enabled = IsWindowEnabled(button);
+            end = std::chrono::steady_clock::now();
+            if (!enabled) {
+                seenDisabled = true;
+                return nullptr;
+            }
+            if (seenDisabled) return button;
+            Sync();
             if (IsWindowEnabled(button) && (answered || TextOf(count) == "Completed")) return button;
             return nullptr;
         }, false, counting);
         Settle();
+        return std::chrono::duration<double>(end - start).count();
     }
 
     void Focus(const std::string& name) override {
@@ -336,12 +356,12 @@ void TWin32Performer::Start(const TScript& script, const std::string& name, THos
             driver.SetDialog(dialog);
             outcome_ = RunScript(script, name, driver, [&session](const auto& controls) { session.LogDialog(controls); });
         } catch (const std::exception& e) {
-            outcome_ = {true, name + ": " + e.what()};
+            outcome_ = {true, name + ": " + e.what(), {}};
         }
         try {
             driver.CloseAndDrain();
         } catch (const std::exception& e) {
-            if (!outcome_.Failed) outcome_ = {true, name + ": " + e.what()};
+            if (!outcome_.Failed) outcome_ = {true, name + ": " + e.what(), {}};
         }
     });
 }

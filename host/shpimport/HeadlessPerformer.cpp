@@ -1,5 +1,7 @@
 #include "host/shpimport/HeadlessPerformer.h"
 
+#include <chrono>
+
 #include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
@@ -25,7 +27,11 @@ public:
     void Pick(const std::string& control, int index) override {
         Find<TComboBox>(control).SelectByUser(index);
     }
-    void Import() override { Find<TButton>("ImportButton").Click(); }
+    double Import() override {
+        const auto start = std::chrono::steady_clock::now();
+        Find<TButton>("ImportButton").Click();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
     void Focus(const std::string& control) override {
         if (auto* c = dynamic_cast<TWinControl*>(form_.FindControl(control))) c->SetFocus();
     }

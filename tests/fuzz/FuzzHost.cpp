@@ -100,7 +100,7 @@ class TRecordingDriver : public TDialogDriver {
 public:
     void Choose(const std::optional<std::string>&) override {}
     void Pick(const std::string&, int) override {}
-    void Import() override {}
+    double Import() override { return 0; }
     void Focus(const std::string&) override {}
     void Type(const std::string&) override {}
     void Key(TKey) override {}

@@ -141,7 +141,10 @@ public:
     void Pick(const std::string& control, int index) override {
         Done.push_back("pick " + control + " " + std::to_string(index));
     }
-    void Import() override { Done.push_back("import"); }
+    double Import() override {
+        Done.push_back("import");
+        return 0.25;
+    }
     void Focus(const std::string& control) override { Done.push_back("focus " + control); }
     void Type(const std::string& text) override { Done.push_back("type " + text); }
     void Key(TKey) override { Done.push_back("key"); }
