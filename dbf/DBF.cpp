@@ -190,8 +190,13 @@ std::uint16_t TDBF::RecordDataSize() { return std::uint16_t(recordLength_); }
 // ---------------------------------------------------------------- cursor
 
 bool TDBF::Accepted(TRecordBuffer buffer) {
-    if (buffer[0] == DBFDeletedFlag) return false;
+    if (buffer[0] == DBFDeletedFlag && !includeDeleted_) return false;
     return !Filtered() || RecordMatchesFilter(buffer);
+}
+
+bool TDBF::CurrentRecordDeleted() const {
+    TRecordBuffer buffer = ActiveBuffer();
+    return buffer && buffer[0] == DBFDeletedFlag;
 }
 
 TFetchResult TDBF::FetchRecord(TRecordBuffer buffer, TFetchMode mode, bool check) {

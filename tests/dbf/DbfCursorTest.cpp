@@ -47,6 +47,43 @@ TEST(DbfCursor, WalksSkipDeletedRecordsBothWays) {
     EXPECT_EQ(Id(t), "r0");
 }
 
+TEST(DbfCursor, IncludeDeletedWalksEveryRecordInFileOrder) {
+    TempDir dir;
+    ProbeDBF t;
+    t.SetTableName(Numbered(dir, 5, {0, 2, 4}));
+    t.SetIncludeDeleted(true);
+    t.SetActive(true);
+    std::vector<std::string> ids;
+    std::vector<bool> deleted;
+    for (t.First(); !t.Eof(); t.Next()) {
+        ids.push_back(Id(t));
+        deleted.push_back(t.CurrentRecordDeleted());
+    }
+    EXPECT_EQ(ids, (std::vector<std::string>{"r0", "r1", "r2", "r3", "r4"}));
+    EXPECT_EQ(deleted, (std::vector<bool>{true, false, true, false, true}));
+    std::vector<std::string> back;
+    for (t.Last(); !t.Bof(); t.Prior()) back.push_back(Id(t));
+    EXPECT_EQ(back, (std::vector<std::string>{"r4", "r3", "r2", "r1", "r0"}));
+
+    // Switched off while open, the next fetch skips deleted records again.
+    t.SetIncludeDeleted(false);
+    t.First();
+    EXPECT_EQ(Id(t), "r1");
+    EXPECT_FALSE(t.CurrentRecordDeleted());
+    t.Next();
+    EXPECT_EQ(Id(t), "r3");
+    t.Next();
+    EXPECT_TRUE(t.Eof());
+    EXPECT_FALSE(t.CurrentRecordDeleted()) << "the record still shown is r3";
+
+    t.SetIncludeDeleted(true);
+    t.SetRecNo(3);
+    EXPECT_EQ(Id(t), "r2") << "a record number reaches the deleted record itself";
+    EXPECT_TRUE(t.CurrentRecordDeleted());
+    t.SetActive(false);
+    EXPECT_FALSE(t.CurrentRecordDeleted());
+}
+
 TEST(DbfCursor, StepBackAfterSkippingToTheEndLeavesTheLastShownRecord) {
     TempDir dir;
     ProbeDBF t;
