@@ -76,38 +76,42 @@ void TDBF::ReadFieldDescriptors() {
     TFieldDefs& defs = MutableFieldDefs();
     defs.Clear();
     tableStream_->SetPosition(DBFHeaderSize);
-    const int count = (header_.HeaderLength() - DBFHeaderSize) / DBFDescriptorSize;
+    const int headerLength = header_.HeaderLength();
+    // The header length bounds the descriptors; other writers put more behind the terminator
+    // (a 263-byte backlink, padding), so the terminator ends them where it comes first.
+    const int room = (headerLength - DBFHeaderSize) / DBFDescriptorSize;
     for (auto* list : {&fieldWidths_, &fieldDecimals_, &fieldOffsets_}) {
         if (!*list) *list = std::make_unique<std::vector<int>>();
         (*list)->clear();
     }
-    if (count <= 0) {
-        // No descriptors: a record is its deletion flag alone, right after the header and
-        // the terminator. Nothing of a table this component had open before may leak in.
-        recordLength_ = deletionFlagWidth_;
-        dataStart_ = DBFHeaderSize + 1;
-        return;
-    }
     int offset = 0;
-    for (int i = 0; i < count; ++i) {
+    int count = 0;
+    for (; count < room; ++count) {
         TDBFFieldDescriptor d;
-        if (tableStream_->Read(d.Bytes.data(), DBFDescriptorSize) != DBFDescriptorSize) {
+        const std::size_t got = tableStream_->Read(d.Bytes.data(), DBFDescriptorSize);
+        if (got >= 1 && d.Bytes[0] == DBFTerminator) break;
+        if (got != DBFDescriptorSize) {
             defs.Clear();
-            throw EDBFError("Open: field descriptor " + std::to_string(i + 1) + " of " +
-                            std::to_string(count) + " is cut short by the end of the file");
+            throw EDBFError("Open: field descriptor " + std::to_string(count + 1) + " of " +
+                            std::to_string(room) + " is cut short by the end of the file");
         }
         const auto nameEnd = std::find(d.Bytes.begin(), d.Bytes.begin() + d.NameLength, 0);
         std::string name(d.Bytes.begin(), nameEnd);
         rtl::CharToOemBuff(name.data(), name.data(), name.size());
         defs.Add(name, TypeLetterKind(d.TypeLetter()), TypeLetterSize(d.TypeLetter(), d.Width()),
-                 false, i + 1);
+                 false, count + 1);
         fieldOffsets_->push_back(offset);
         fieldWidths_->push_back(d.Width());
         fieldDecimals_->push_back(d.Decimals());
         offset += d.Width();
     }
+    // A table without descriptors has records of the deletion flag alone; nothing of a table
+    // this component had open before may leak in.
     recordLength_ = offset + deletionFlagWidth_;
-    dataStart_ = std::int32_t(tableStream_->Position()) + 1;
+    // The records follow the header where it makes room for the descriptors and the
+    // terminator; a header length too short for them is a writer's slip, not an overlap.
+    const std::int32_t afterTerminator = DBFHeaderSize + DBFDescriptorSize * count + 1;
+    dataStart_ = std::max(afterTerminator, std::int32_t(headerLength));
 }
 
 void TDBF::SetDisplayFormats() {
