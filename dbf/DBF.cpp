@@ -112,6 +112,13 @@ void TDBF::ReadFieldDescriptors() {
     // terminator; a header length too short for them is a writer's slip, not an overlap.
     const std::int32_t afterTerminator = DBFHeaderSize + DBFDescriptorSize * count + 1;
     dataStart_ = std::max(afterTerminator, std::int32_t(headerLength));
+    // What the file holds bounds every walk, whatever the header's count claims; a record
+    // that the end of the file cuts short still counts.
+    const std::int64_t recordBytes = tableStream_->Size() - dataStart_;
+    fileRecords_ = recordBytes <= 0 ? 0
+                                    : std::int32_t(std::min<std::int64_t>(
+                                          (recordBytes + recordLength_ - 1) / recordLength_,
+                                          INT32_MAX));
 }
 
 void TDBF::SetDisplayFormats() {
@@ -203,21 +210,27 @@ bool TDBF::CurrentRecordDeleted() const {
     return buffer && buffer[0] == DBFDeletedFlag;
 }
 
+std::int32_t TDBF::ReachableRecords() const { return std::min(recordTotal_, fileRecords_); }
+
 TFetchResult TDBF::FetchRecord(TRecordBuffer buffer, TFetchMode mode, bool check) {
     if (recordTotal_ < 1) return FetchAtEnd;
+    const std::int32_t reachable = ReachableRecords();
     for (;;) {
         switch (mode) {
         case FetchCurrent:
-            if (currentIndex_ < 0 || currentIndex_ >= recordTotal_) {
+            if (currentIndex_ < 0 || currentIndex_ >= reachable) {
                 if (check) throw EDBFError("GetRecord: Invalid record");
                 return FetchFailed;
             }
             break;
         case FetchNext:
-            if (currentIndex_ >= recordTotal_ - 1) return FetchAtEnd;
+            if (currentIndex_ >= reachable - 1) return FetchAtEnd;
             ++currentIndex_;
             break;
         case FetchPrior:
+            // From after the last record as the header counts them, the way back starts at
+            // the last one the file holds.
+            if (currentIndex_ > reachable) currentIndex_ = reachable;
             if (currentIndex_ <= 0) return FetchAtBegin;
             --currentIndex_;
             break;
@@ -236,8 +249,8 @@ TFetchResult TDBF::FetchRecord(TRecordBuffer buffer, TFetchMode mode, bool check
 void TDBF::ReadRecordAt(TRecordBuffer buffer, std::int32_t index) {
     tableStream_->SetPosition(RecordPosition(index));
     std::size_t got = tableStream_->Read(buffer, std::size_t(recordLength_));
-    // What lies beyond the end of the file reads as blanks, never as the bytes of the record
-    // that the buffer held before.
+    // The bytes of a last record that the end of the file cuts short read as blanks, never as
+    // the bytes of the record that the buffer held before.
     if (got < std::size_t(recordLength_))
         std::memset(buffer + got, ' ', std::size_t(recordLength_) - got);
 }
@@ -287,6 +300,7 @@ void TDBF::AppendRecord(TRecordBuffer buffer) {
     MoveAfterLast();
     buffer[0] = DBFPresentFlag;
     WriteRecordAtEnd(buffer);
+    fileRecords_ = std::max(fileRecords_, recordTotal_ + 1);
     ++recordTotal_;
 }
 

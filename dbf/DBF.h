@@ -82,6 +82,8 @@ private:
     void AppendRecord(TRecordBuffer buffer);
     void CheckOpen() const;
     std::int64_t RecordPosition(std::int32_t index) const;
+    // The records a fetch may visit: those the header counts and the file holds.
+    std::int32_t ReachableRecords() const;
     void SetDisplayFormats();
 
     std::unique_ptr<TFileStream> tableStream_;
@@ -101,4 +103,5 @@ private:
     bool readOnly_ = false;
     std::int32_t dataStart_ = 0;
     bool includeDeleted_ = false;
+    std::int32_t fileRecords_ = 0;  // records the file holds, the last one perhaps cut short
 };
