@@ -76,38 +76,49 @@ void TDBF::ReadFieldDescriptors() {
     TFieldDefs& defs = MutableFieldDefs();
     defs.Clear();
     tableStream_->SetPosition(DBFHeaderSize);
-    const int count = (header_.HeaderLength() - DBFHeaderSize) / DBFDescriptorSize;
+    const int headerLength = header_.HeaderLength();
+    // The header length bounds the descriptors; other writers put more behind the terminator
+    // (a 263-byte backlink, padding), so the terminator ends them where it comes first.
+    const int room = (headerLength - DBFHeaderSize) / DBFDescriptorSize;
     for (auto* list : {&fieldWidths_, &fieldDecimals_, &fieldOffsets_}) {
         if (!*list) *list = std::make_unique<std::vector<int>>();
         (*list)->clear();
     }
-    if (count <= 0) {
-        // No descriptors: a record is its deletion flag alone, right after the header and
-        // the terminator. Nothing of a table this component had open before may leak in.
-        recordLength_ = deletionFlagWidth_;
-        dataStart_ = DBFHeaderSize + 1;
-        return;
-    }
     int offset = 0;
-    for (int i = 0; i < count; ++i) {
+    int count = 0;
+    for (; count < room; ++count) {
         TDBFFieldDescriptor d;
-        if (tableStream_->Read(d.Bytes.data(), DBFDescriptorSize) != DBFDescriptorSize) {
+        const std::size_t got = tableStream_->Read(d.Bytes.data(), DBFDescriptorSize);
+        if (got >= 1 && d.Bytes[0] == DBFTerminator) break;
+        if (got != DBFDescriptorSize) {
             defs.Clear();
-            throw EDBFError("Open: field descriptor " + std::to_string(i + 1) + " of " +
-                            std::to_string(count) + " is cut short by the end of the file");
+            throw EDBFError("Open: field descriptor " + std::to_string(count + 1) + " of " +
+                            std::to_string(room) + " is cut short by the end of the file");
         }
         const auto nameEnd = std::find(d.Bytes.begin(), d.Bytes.begin() + d.NameLength, 0);
         std::string name(d.Bytes.begin(), nameEnd);
         rtl::CharToOemBuff(name.data(), name.data(), name.size());
         defs.Add(name, TypeLetterKind(d.TypeLetter()), TypeLetterSize(d.TypeLetter(), d.Width()),
-                 false, i + 1);
+                 false, count + 1);
         fieldOffsets_->push_back(offset);
         fieldWidths_->push_back(d.Width());
         fieldDecimals_->push_back(d.Decimals());
         offset += d.Width();
     }
+    // A table without descriptors has records of the deletion flag alone; nothing of a table
+    // this component had open before may leak in.
     recordLength_ = offset + deletionFlagWidth_;
-    dataStart_ = std::int32_t(tableStream_->Position()) + 1;
+    // The records follow the header where it makes room for the descriptors and the
+    // terminator; a header length too short for them is a writer's slip, not an overlap.
+    const std::int32_t afterTerminator = DBFHeaderSize + DBFDescriptorSize * count + 1;
+    dataStart_ = std::max(afterTerminator, std::int32_t(headerLength));
+    // What the file holds bounds every walk, whatever the header's count claims; a record
+    // that the end of the file cuts short still counts.
+    const std::int64_t recordBytes = tableStream_->Size() - dataStart_;
+    fileRecords_ = recordBytes <= 0 ? 0
+                                    : std::int32_t(std::min<std::int64_t>(
+                                          (recordBytes + recordLength_ - 1) / recordLength_,
+                                          INT32_MAX));
 }
 
 void TDBF::SetDisplayFormats() {
@@ -190,25 +201,36 @@ std::uint16_t TDBF::RecordDataSize() { return std::uint16_t(recordLength_); }
 // ---------------------------------------------------------------- cursor
 
 bool TDBF::Accepted(TRecordBuffer buffer) {
-    if (buffer[0] == DBFDeletedFlag) return false;
+    if (buffer[0] == DBFDeletedFlag && !includeDeleted_) return false;
     return !Filtered() || RecordMatchesFilter(buffer);
 }
 
+bool TDBF::CurrentRecordDeleted() const {
+    TRecordBuffer buffer = ActiveBuffer();
+    return buffer && buffer[0] == DBFDeletedFlag;
+}
+
+std::int32_t TDBF::ReachableRecords() const { return std::min(recordTotal_, fileRecords_); }
+
 TFetchResult TDBF::FetchRecord(TRecordBuffer buffer, TFetchMode mode, bool check) {
     if (recordTotal_ < 1) return FetchAtEnd;
+    const std::int32_t reachable = ReachableRecords();
     for (;;) {
         switch (mode) {
         case FetchCurrent:
-            if (currentIndex_ < 0 || currentIndex_ >= recordTotal_) {
+            if (currentIndex_ < 0 || currentIndex_ >= reachable) {
                 if (check) throw EDBFError("GetRecord: Invalid record");
                 return FetchFailed;
             }
             break;
         case FetchNext:
-            if (currentIndex_ >= recordTotal_ - 1) return FetchAtEnd;
+            if (currentIndex_ >= reachable - 1) return FetchAtEnd;
             ++currentIndex_;
             break;
         case FetchPrior:
+            // From after the last record as the header counts them, the way back starts at
+            // the last one the file holds.
+            if (currentIndex_ > reachable) currentIndex_ = reachable;
             if (currentIndex_ <= 0) return FetchAtBegin;
             --currentIndex_;
             break;
@@ -227,8 +249,8 @@ TFetchResult TDBF::FetchRecord(TRecordBuffer buffer, TFetchMode mode, bool check
 void TDBF::ReadRecordAt(TRecordBuffer buffer, std::int32_t index) {
     tableStream_->SetPosition(RecordPosition(index));
     std::size_t got = tableStream_->Read(buffer, std::size_t(recordLength_));
-    // What lies beyond the end of the file reads as blanks, never as the bytes of the record
-    // that the buffer held before.
+    // The bytes of a last record that the end of the file cuts short read as blanks, never as
+    // the bytes of the record that the buffer held before.
     if (got < std::size_t(recordLength_))
         std::memset(buffer + got, ' ', std::size_t(recordLength_) - got);
 }
@@ -278,6 +300,7 @@ void TDBF::AppendRecord(TRecordBuffer buffer) {
     MoveAfterLast();
     buffer[0] = DBFPresentFlag;
     WriteRecordAtEnd(buffer);
+    fileRecords_ = std::max(fileRecords_, recordTotal_ + 1);
     ++recordTotal_;
 }
 

@@ -28,6 +28,15 @@ public:
     bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool value) { readOnly_ = value; }
 
+    // With IncludeDeleted set, fetches take deleted records like present ones, so that a walk
+    // from First to the end visits every record of the file in file order and record n of the
+    // walk is record n of the file, as a shapefile pairs its shapes with its rows. Takes effect
+    // at the next fetch, like Filtered. CurrentRecordDeleted tells whether the record the
+    // cursor shows is marked deleted (false when none is shown).
+    bool IncludeDeleted() const { return includeDeleted_; }
+    void SetIncludeDeleted(bool value) { includeDeleted_ = value; }
+    bool CurrentRecordDeleted() const;
+
 protected:
     int TotalRecords() override;
     int RecordNumber() override;
@@ -73,6 +82,8 @@ private:
     void AppendRecord(TRecordBuffer buffer);
     void CheckOpen() const;
     std::int64_t RecordPosition(std::int32_t index) const;
+    // The records a fetch may visit: those the header counts and the file holds.
+    std::int32_t ReachableRecords() const;
     void SetDisplayFormats();
 
     std::unique_ptr<TFileStream> tableStream_;
@@ -91,4 +102,6 @@ private:
     std::unique_ptr<std::vector<int>> fieldOffsets_;
     bool readOnly_ = false;
     std::int32_t dataStart_ = 0;
+    bool includeDeleted_ = false;
+    std::int32_t fileRecords_ = 0;  // records the file holds, the last one perhaps cut short
 };

@@ -11,6 +11,7 @@ constexpr int DBFHeaderSize = 32;
 constexpr int DBFDescriptorSize = 32;
 constexpr unsigned char DBFDeletedFlag = '*';
 constexpr unsigned char DBFPresentFlag = ' ';
+constexpr unsigned char DBFTerminator = 0x0D;  // ends the field descriptors
 
 struct TDBFHeader {
     static constexpr int RecordCountOffset = 4;

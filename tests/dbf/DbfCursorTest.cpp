@@ -47,6 +47,43 @@ TEST(DbfCursor, WalksSkipDeletedRecordsBothWays) {
     EXPECT_EQ(Id(t), "r0");
 }
 
+TEST(DbfCursor, IncludeDeletedWalksEveryRecordInFileOrder) {
+    TempDir dir;
+    ProbeDBF t;
+    t.SetTableName(Numbered(dir, 5, {0, 2, 4}));
+    t.SetIncludeDeleted(true);
+    t.SetActive(true);
+    std::vector<std::string> ids;
+    std::vector<bool> deleted;
+    for (t.First(); !t.Eof(); t.Next()) {
+        ids.push_back(Id(t));
+        deleted.push_back(t.CurrentRecordDeleted());
+    }
+    EXPECT_EQ(ids, (std::vector<std::string>{"r0", "r1", "r2", "r3", "r4"}));
+    EXPECT_EQ(deleted, (std::vector<bool>{true, false, true, false, true}));
+    std::vector<std::string> back;
+    for (t.Last(); !t.Bof(); t.Prior()) back.push_back(Id(t));
+    EXPECT_EQ(back, (std::vector<std::string>{"r4", "r3", "r2", "r1", "r0"}));
+
+    // Switched off while open, the next fetch skips deleted records again.
+    t.SetIncludeDeleted(false);
+    t.First();
+    EXPECT_EQ(Id(t), "r1");
+    EXPECT_FALSE(t.CurrentRecordDeleted());
+    t.Next();
+    EXPECT_EQ(Id(t), "r3");
+    t.Next();
+    EXPECT_TRUE(t.Eof());
+    EXPECT_FALSE(t.CurrentRecordDeleted()) << "the record still shown is r3";
+
+    t.SetIncludeDeleted(true);
+    t.SetRecNo(3);
+    EXPECT_EQ(Id(t), "r2") << "a record number reaches the deleted record itself";
+    EXPECT_TRUE(t.CurrentRecordDeleted());
+    t.SetActive(false);
+    EXPECT_FALSE(t.CurrentRecordDeleted());
+}
+
 TEST(DbfCursor, StepBackAfterSkippingToTheEndLeavesTheLastShownRecord) {
     TempDir dir;
     ProbeDBF t;
@@ -267,7 +304,7 @@ TEST(DbfCursor, FailedAppendLeavesTheCountAndTheFile) {
     EXPECT_EQ(ReadFile(path), before);
 }
 
-TEST(DbfCursor, BytesPastTheEndOfTheFileReadAsBlanks) {
+TEST(DbfCursor, WalksEndWithTheFileAndACutLastRecordReadsAsBlanks) {
     TempDir dir;
     // The header claims four records; the file holds one and a half.
     DbfBuilder b;
@@ -281,9 +318,50 @@ TEST(DbfCursor, BytesPastTheEndOfTheFileReadAsBlanks) {
     EXPECT_EQ(Id(t), "hal");
     EXPECT_TRUE(t.FieldByName("N").IsNull());
     t.Next();
-    EXPECT_EQ(t.Current(), "        ");
-    EXPECT_FALSE(t.Eof());
-    EXPECT_EQ(Walk(t).size(), 4u);
+    EXPECT_TRUE(t.Eof()) << "no record lies wholly beyond the end";
+    EXPECT_EQ(Walk(t), (std::vector<int>{1, 2}));
+    t.Last();
+    EXPECT_EQ(Id(t), "hal");
+    EXPECT_EQ(t.RecordCount(), 4) << "the count stays the header's";
+    t.SetRecNo(4);
+    EXPECT_EQ(t.RecNo(), 2) << "a number beyond the file lands on its last record";
+}
+
+TEST(DbfCursor, NoHeaderValueMakesAWalkLong) {
+    TempDir dir;
+    // Three records of "r0".."r2", under headers that claim anything.
+    struct Case {
+        std::int32_t count;
+        std::int16_t recordLength;  // the header's, which reading ignores
+        std::vector<int> visited;
+    };
+    const Case cases[] = {
+        {INT32_MAX, 5, {1, 2, 3}}, {INT32_MAX - 1, 0, {1, 2, 3}}, {3, 1, {1, 2, 3}},
+        {2, -1 /* 65535 */, {1, 2}}, {0, 5, {}}, {-1, 5, {}}, {INT32_MIN, 5, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        DbfBuilder b;
+        b.Add({"ID", 'C', 4}).RecordCount(c.count).HeaderRecordLength(c.recordLength);
+        b.Row({"r0"}).Row({"r1"}).Row({"r2"});
+        ProbeDBF t;
+        t.SetTableName(b.Write(dir.Path("t.dbf")));
+        t.SetReadOnly(true);
+        t.SetIncludeDeleted(true);
+        t.SetActive(true);
+        EXPECT_EQ(Walk(t), c.visited);
+        std::vector<int> back;
+        for (t.Last(); !t.Bof(); t.Prior()) back.insert(back.begin(), t.RecNo());
+        EXPECT_EQ(back, c.visited);
+    }
+    // Fields of width 0 make records of the deletion flag alone: the file's bytes still
+    // bound the walk.
+    DbfBuilder flags;
+    flags.Add({"Z", 'C', 0}).RecordCount(INT32_MAX).RawRow("  *  ");
+    ProbeDBF t;
+    t.SetTableName(flags.Write(dir.Path("flags.dbf")));
+    t.SetActive(true);
+    EXPECT_EQ(Walk(t), (std::vector<int>{1, 2, 4, 5}));
 }
 
 TEST(DbfCursor, RecordsBeyondTwoGigabytesAreReadAndWrittenInPlace) {
