@@ -24,6 +24,7 @@
 #include "arcview/ShapefileLayout.h"
 #include "arcview/ValueText.h"
 #include "dbf/DBF.h"
+#include "platform/db/Field.h"
 #include "platform/rtl/ByteReader.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileStream.h"
@@ -362,6 +363,8 @@ void RunImport(TFArcview& form, const std::string& basePath, TProgress& progress
     try {
         table.emplace();
         table->SetTableName(CompanionFile(basePath, "DBF"));
+        // The n-th shape belongs to the n-th row of the file, deleted or not.
+        table->SetIncludeDeleted(true);
         table->SetActive(true);
     } catch (const std::exception&) {
         Application().MessageBox(kTableOpenFailed);
@@ -372,8 +375,15 @@ void RunImport(TFArcview& form, const std::string& basePath, TProgress& progress
     const bool selectAll = form.SelectColCombo->ItemIndex() == 0;
     const std::string column = selectAll ? std::string() : form.SelectColCombo->Text();
     const std::string chosenValue = selectAll ? std::string() : form.SelectValueCombo->Text();
+    TField* field = nullptr;
+    // Whether the shape whose row is the table's current record is selected. A deleted row
+    // matches no value; a shape beyond the last row has no value, so it matches the empty text.
     auto selected = [&]() {
-        return selectAll || ValueText(*table, column) == chosenValue;
+        if (selectAll) return true;
+        if (!field) field = &table->FieldByName(column);  // an unknown column fails here
+        if (table->Eof()) return chosenValue.empty();
+        if (table->CurrentRecordDeleted()) return false;
+        return ValueText(*field) == chosenValue;
     };
 
     try {

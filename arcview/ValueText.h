@@ -6,5 +6,8 @@
 #include <string>
 
 class TDataSet;
+class TField;
 
 std::string ValueText(TDataSet& table, const std::string& column);
+// The same for a field already found, in a table that has a current record.
+std::string ValueText(const TField& field);

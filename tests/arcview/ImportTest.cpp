@@ -140,13 +140,14 @@ TEST_F(ImportRecords, PolygonRingsArriveAsStoredClosingPointsIncluded) {
 }
 
 // A table whose rows hold text, number, date and logical cells, blanks among them, and a
-// deleted row that the cursor passes over. One more shape than rows: the last shape is compared
-// with the last row.
+// deleted row. Shape n belongs to row n of the file: shape 2's row is deleted and matches no
+// value, and shape 6, one more than the rows, has no value at all (the empty text).
 class ImportSelection : public ImportFixture {
 protected:
     void SetUp() override {
         ImportFixture::SetUp();
-        Write(TShapefileBuilder(1).Point(1, 0).Point(2, 0).Point(3, 0).Point(4, 0).Point(5, 0));
+        Write(TShapefileBuilder(1).Point(1, 0).Point(2, 0).Point(3, 0).Point(4, 0).Point(5, 0)
+                  .Point(6, 0));
         WriteTable(dbftest::DbfBuilder()
                        .Add({"NAME", 'C', 10})
                        .Add({"POP", 'N', 8})
@@ -172,17 +173,18 @@ TEST_F(ImportSelection, SendsExactlyTheRecordsWhoseValueTextEqualsTheChosenValue
         std::optional<std::string> value;
         std::vector<float> sent;
     } cases[] = {
-        {"NAME", "Main", {1, 4, 5}},
-        {"NAME", "main", {2}},   // compared case by case
-        {"NAME", std::nullopt, {3}},  // no value chosen: the empty text
-        {"POP", "12", {1, 4, 5}},
-        {"POP", "", {2}},        // a blank number has the empty text
-        {"BUILT", date1999, {1, 4, 5}},
-        {"BUILT", "", {2}},
-        {"OK", "True", {1, 4, 5}},
-        {"OK", "False", {3}},
-        {"OK", "", {2}},
-        {"name", "Main", {1, 4, 5}},  // column names ignore case
+        {"NAME", "Main", {1, 5}},       // not 2 (deleted) nor 6 (no row)
+        {"NAME", "main", {3}},          // compared case by case
+        {"NAME", std::nullopt, {4, 6}},  // no value chosen: the empty text
+        {"POP", "12", {1, 5}},
+        {"POP", "99", {}},              // only the deleted row holds it
+        {"POP", "", {3, 6}},            // a blank number has the empty text
+        {"BUILT", date1999, {1, 5}},
+        {"BUILT", "", {3, 6}},
+        {"OK", "True", {1, 5}},
+        {"OK", "False", {4}},
+        {"OK", "", {3, 6}},
+        {"name", "Main", {1, 5}},  // column names ignore case
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.column + " = " + c.value.value_or("(none)"));
@@ -222,7 +224,7 @@ TEST_F(ImportSelection, ATableWithoutRecordsGivesTheEmptyText) {
     WriteTable(dbftest::DbfBuilder().Add({"POP", 'N', 8}));
     Select("POP", "");
     EXPECT_EQ(Import(), std::nullopt);
-    EXPECT_EQ(SentX(), (std::vector<float>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(SentX(), (std::vector<float>{1, 2, 3, 4, 5, 6}));
     Select("POP", "0");
     EXPECT_EQ(Import(), std::nullopt);
     EXPECT_THAT(SentX(), IsEmpty());
@@ -233,7 +235,7 @@ TEST_F(ImportSelection, NullShapesKeepTheTableInStep) {
     struct Case {
         std::string value;
         std::vector<float> sent;
-    } cases[] = {{"Main", {1, 5}}, {"", {3}}, {"main", {}}};  // row 2 belongs to a null shape
+    } cases[] = {{"Main", {1, 5}}, {"", {}}, {"main", {3}}};  // rows 2 and 4 belong to null shapes
     for (const Case& c : cases) {
         Select("NAME", c.value);
         EXPECT_EQ(Import(), std::nullopt);
