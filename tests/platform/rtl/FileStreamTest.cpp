@@ -8,6 +8,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileStream.h"
+#include "platform/rtl/ReadWindow.h"
 
 namespace fs = std::filesystem;
 
@@ -258,3 +259,74 @@ TEST_F(FileStreamTest, FileExistsAndNameCase) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The read window: records decoded straight from large blocks, moved over and back.
+
+namespace {
+
+// Bytes 0, 1, 2, ... (mod 251, so no run lines up with the window's sizes).
+std::string CountingBytes(std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = char(i % 251);
+    return bytes;
+}
+
+bool HoldsFileBytes(const unsigned char* p, std::int64_t position, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+        if (p[i] != (unsigned char)((std::uint64_t(position) + i) % 251)) return false;
+    return true;
+}
+
+}  // namespace
+
+TEST_F(FileStreamTest, ReadWindowGivesEveryByteAtItsPositionAcrossRefills) {
+    const std::string path = MakeFile("w.bin", CountingBytes(10000));
+    TFileStream stream(path, TFileMode::OpenRead);
+    TReadWindow window(stream, 64);
+    // Steps of every size up to the window's, so reads straddle each refill.
+    std::int64_t position = 0;
+    for (std::size_t step = 1; position + std::int64_t(step) <= 10000; step = step % 64 + 1) {
+        const unsigned char* p = window.Peek(step);
+        ASSERT_NE(p, nullptr) << position;
+        ASSERT_TRUE(HoldsFileBytes(p, position, step)) << position << " +" << step;
+        window.Skip(std::int64_t(step));
+        position += std::int64_t(step);
+        ASSERT_EQ(window.Position(), position);
+    }
+    EXPECT_EQ(window.Peek(std::size_t(10000 - position) + 1), nullptr);  // past the end
+    EXPECT_EQ(window.Position(), position);                               // nothing consumed
+}
+
+TEST_F(FileStreamTest, ReadWindowMovesInsideAndOutsideWhatItHolds) {
+    const std::string path = MakeFile("w.bin", CountingBytes(100000));
+    TFileStream stream(path, TFileMode::OpenRead);
+    stream.SetPosition(100);  // the window starts where the stream stands
+    TReadWindow window(stream, 4096);
+    ASSERT_TRUE(HoldsFileBytes(window.Peek(8), 100, 8));
+    for (std::int64_t target : {std::int64_t(3000), std::int64_t(200), std::int64_t(99999),
+                                std::int64_t(5), std::int64_t(50000), std::int64_t(50001)}) {
+        window.MoveTo(target);
+        EXPECT_EQ(window.Position(), target);
+        const std::size_t count = target == 99999 ? 1 : 64;
+        const unsigned char* p = window.Peek(count);
+        ASSERT_NE(p, nullptr) << target;
+        EXPECT_TRUE(HoldsFileBytes(p, target, count)) << target;
+    }
+    window.Skip(60000);  // beyond the end: nothing more to read
+    EXPECT_EQ(window.Peek(1), nullptr);
+    window.MoveTo(0);
+    EXPECT_TRUE(HoldsFileBytes(window.Peek(16), 0, 16));
+}
+
+TEST_F(FileStreamTest, ReadWindowRefusesMoreThanItHoldsAtOnce) {
+    const std::string path = MakeFile("w.bin", CountingBytes(1000));
+    TFileStream stream(path, TFileMode::OpenRead);
+    TReadWindow window(stream, 128);
+    try {
+        window.Peek(129);
+        ADD_FAILURE() << "no error";
+    } catch (const EReadError& e) {
+        EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+    }
+}
