@@ -163,6 +163,41 @@ std::string FormatFixed(long double value, int decimals) {
     return text;
 }
 
+std::string FormatFixedSignificant(long double value, int decimals, int significant) {
+    if (!std::isfinite(value)) return FormatGeneral(value, significant);
+    if (decimals < 0) decimals = 0;
+    const Decimal d = Printed(std::fabs(value), significant);  // d.digits has `significant` digits
+    if (d.exponent >= significant) return FormatGeneral(value, significant);
+
+    // The digits as whole and fraction, then cut at the decimals, rounding half up in them.
+    std::string text;
+    std::size_t wholeDigits;
+    if (d.exponent >= 0) {
+        wholeDigits = static_cast<std::size_t>(d.exponent) + 1;
+        text = d.digits;
+    } else {
+        wholeDigits = 1;
+        text = std::string(static_cast<std::size_t>(-d.exponent), '0') + d.digits;
+    }
+    const std::size_t keep = wholeDigits + static_cast<std::size_t>(decimals);
+    if (text.size() > keep) {
+        const bool up = text[keep] >= '5';
+        text.resize(keep);
+        if (up) {
+            IncrementLastDigit(text, 0);
+            if (text.size() > keep) ++wholeDigits;  // 9.99 -> 10.0
+        }
+    } else {
+        text.append(keep - text.size(), '0');
+    }
+    const bool zero = text.find_first_not_of('0') == std::string::npos;
+    if (decimals > 0)
+        text.insert(text.begin() + static_cast<std::ptrdiff_t>(wholeDigits),
+                    FormatSettings().DecimalSeparator);
+    if (value < 0 && !zero) text.insert(text.begin(), '-');
+    return text;
+}
+
 std::string FormatFloatPattern(const std::string& pattern, long double value) {
     int decimals = 0;
     const auto point = pattern.find('.');
@@ -214,6 +249,13 @@ bool TryStrToFloat(const std::string& text, long double& value) {
     if (errno == ERANGE && std::isinf(parsed)) return false;
     value = parsed;
     return true;
+}
+
+bool TryStrToFloatTrimmed(const std::string& text, long double& value) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return false;
+    const auto last = text.find_last_not_of(' ');
+    return TryStrToFloat(text.substr(first, last - first + 1), value);
 }
 
 bool TryStrToFloat(const std::string& text, double& value) {

@@ -17,6 +17,14 @@ inline std::string FloatToStr(long double value) { return FormatGeneral(value, 1
 // rounds to zero is written without the sign ("0.00", not "-0.00").
 std::string FormatFixed(long double value, int decimals);
 
+// Fixed notation with exactly `decimals` digits after the separator, from the value first
+// rounded to `significant` significant digits, then to the decimals with ties (in those
+// digits) away from zero; no "-" on a result of zero. A value whose integer part needs more
+// than `significant` digits, or that is not finite, takes the general format with that many
+// digits. The float edit shows its values so, with 18 digits: every digit it shows is one
+// that an 80-bit value really holds.
+std::string FormatFixedSignificant(long double value, int decimals, int significant);
+
 // Display patterns of the form "0", "0.00", "0.00000": fixed notation with as many decimals
 // as the pattern has zeros after its ".", using the locale's separator.
 std::string FormatFloatPattern(const std::string& pattern, long double value);
@@ -25,5 +33,7 @@ std::string FormatFloatPattern(const std::string& pattern, long double value);
 // blanks before or after are not allowed. Returns false for anything else.
 bool TryStrToFloat(const std::string& text, long double& value);
 bool TryStrToFloat(const std::string& text, double& value);
+// The same with blanks allowed before and after the number.
+bool TryStrToFloatTrimmed(const std::string& text, long double& value);
 
 }  // namespace rtl

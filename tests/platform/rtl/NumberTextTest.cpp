@@ -112,6 +112,17 @@ TEST(FormatFixed, ExactDecimalsRoundedHalfAwayFromZero) {
             << "value " << static_cast<double>(c.value) << " with " << c.decimals << " decimals";
 }
 
+// Digits beyond the significant ones show as zeros; a value too large for them is written in
+// the general format (the float edit's own cases, with 18 digits, are in its tests).
+TEST(FormatFixedSignificant, RoundsToTheSignificantDigitsFirst) {
+    EXPECT_EQ(rtl::FormatFixedSignificant(0.123456L, 5, 3), "0.12300");
+    EXPECT_EQ(rtl::FormatFixedSignificant(-0.00049L, 3, 3), "0.000");
+    EXPECT_EQ(rtl::FormatFixedSignificant(99.96L, 1, 4), "100.0");
+    EXPECT_EQ(rtl::FormatFixedSignificant(1234.5L, 2, 3), "1.23E3");
+    EXPECT_EQ(rtl::FormatFixedSignificant(-1e401L, 2, 18), "-1E401");
+    EXPECT_EQ(rtl::FormatFixedSignificant(-std::numeric_limits<long double>::infinity(), 2, 18), "-INF");
+}
+
 TEST(FormatFloatPattern, DecimalsFromThePattern) {
     rtl::FormatSettingsGuard guard;
     FormatSettings().DecimalSeparator = '.';
