@@ -3,6 +3,8 @@
 // call log's writers. The log must stay
 // readable whatever the text: every string a valid JSON string of UTF-8 that reads back to the
 // very bytes written, every finite float written so that it reads back to the same float32.
+#include <iconv.h>
+
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -23,16 +25,27 @@ namespace {
     std::abort();
 }
 
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
+// The byte of Windows-1252 for a character, by the C library's own table rather than the call
+// log's, so that a wrong entry there shows; -1 when the code page has none. The five bytes that
+// the code page leaves unassigned are written as the C1 controls of the same number.
 int FromCodePoint(char32_t c) {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return int(c);
-    for (int i = 0; i < 32; ++i)
-        if (kCp1252High[i] == c) return 0x80 + i;
-    return -1;
+    if (c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D) return int(c);
+    static const iconv_t toCp1252 = iconv_open("CP1252", "UTF-32LE");
+    if (toCp1252 == iconv_t(-1)) Fail("iconv", "no CP1252");
+    unsigned char in[4] = {static_cast<unsigned char>(c), static_cast<unsigned char>(c >> 8),
+                           static_cast<unsigned char>(c >> 16),
+                           static_cast<unsigned char>(c >> 24)};
+    char out[4];
+    char* inPointer = reinterpret_cast<char*>(in);
+    char* outPointer = out;
+    std::size_t inLeft = sizeof in, outLeft = sizeof out;
+    iconv(toCp1252, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(toCp1252, &inPointer, &inLeft, &outPointer, &outLeft) == std::size_t(-1) ||
+        outPointer - out != 1)
+        return -1;
+    const int byte = static_cast<unsigned char>(out[0]);
+    return byte >= 0x80 && byte <= 0x9F ? byte : -1;
 }
 
 // Reads a JSON string back into the single-byte text it was written from.
