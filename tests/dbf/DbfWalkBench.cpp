@@ -63,8 +63,8 @@ struct ValuesTable {
     ValuesTable() {
         const char* named = std::getenv("ORV_BENCH_DBF");
         keep = named && *named;
-        path = keep ? named
-                    : (std::filesystem::temp_directory_path() / "orv_bench_dbf_values.dbf").string();
+        path = keep ? std::string(named)
+                    : (std::filesystem::temp_directory_path() / "orv_bench_values.dbf").string();
         dbftest::DbfBuilder b;
         b.Add({"NAME", 'C', 16}).Add({"POP", 'N', 10, 2}).RecordCount(Records);
         std::ofstream f(path, std::ios::binary | std::ios::trunc);
@@ -74,7 +74,8 @@ struct ValuesTable {
         for (int i = 0; i < Records; ++i) {
             std::string name = "value " + std::to_string((i * 7) % 10);
             std::string pop = std::to_string(i % 100000) + ".25";
-            out += ' ' + name + std::string(16 - name.size(), ' ') + std::string(10 - pop.size(), ' ') + pop;
+            out += ' ' + name + std::string(16 - name.size(), ' ');
+            out += std::string(10 - pop.size(), ' ') + pop;
             if (out.size() > (1 << 20)) {
                 f.write(out.data(), std::streamsize(out.size()));
                 out.clear();

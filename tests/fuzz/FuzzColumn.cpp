@@ -35,7 +35,8 @@ namespace {
 
 std::string WriteGoodShapes(const fuzz::TFuzzFolder& folder) {
     for (const sample::TSampleLayer& layer : sample::SampleLayers())
-        if (layer.Name == "roads") sample::WriteFile(folder.Path("shapes.shp"), sample::ShpBytes(layer.Shapes));
+        if (layer.Name == "roads")
+            sample::WriteFile(folder.Path("shapes.shp"), sample::ShpBytes(layer.Shapes));
     return folder.Path("shapes.shp");
 }
 
@@ -56,7 +57,8 @@ TReference Reference(const std::string& path, std::uint8_t options) {
         return r;
     }
     r.Opened = true;
-    for (int i = 0; i < table.FieldDefs().Count(); ++i) r.Columns.push_back(table.FieldDefs()[i].Name());
+    for (int i = 0; i < table.FieldDefs().Count(); ++i)
+        r.Columns.push_back(table.FieldDefs()[i].Name());
     // One column of the table, or one it does not have.
     const std::string column = r.Columns.empty() || options == 0xFF
                                    ? std::string("NOSUCH")

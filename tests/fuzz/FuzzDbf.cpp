@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (table.First(); !table.Eof(); table.Next()) {
             forward.push_back(table.RecNo());
             if (forward.size() > bound) {
-                std::fprintf(stderr, "fuzz_dbf: more records than the file's %zu bytes hold\n", size);
+                std::fprintf(stderr, "fuzz_dbf: more records than %zu bytes hold\n", size);
                 std::abort();
             }
             for (int i = 0; i < table.FieldCount(); ++i) {
