@@ -60,6 +60,16 @@ TEST(ColumnValues, MoreDistinctValuesThanTheTextsKeptStillListEveryOne) {
     EXPECT_EQ(fast, PlainList(t, "N"));
 }
 
+TEST(ColumnValues, AHeaderClaimingTwoBillionRecordsListsTheThreeItHolds) {
+    TempDir dir;
+    DbfBuilder b;
+    b.Add({"NAME", 'C', 4}).RecordCount(INT32_MAX).Row({"c"}).Row({"a"}).Row({"b"});
+    TDBF t;
+    t.SetTableName(b.Write(dir.Path("t.dbf")));
+    t.SetActive(true);
+    EXPECT_EQ(FastList(t, "NAME"), (std::vector<std::string>{"a", "b", "c"}));
+}
+
 TEST(ColumnText, TellsBytesMetBeforeAndRaisesWhereValueTextRaises) {
     TempDir dir;
     DbfBuilder b;
