@@ -46,7 +46,7 @@ void TFArcview::SelectColComboChange(TObject&) {
             return;
         }
         const std::string column = SelectColCombo->Text();
-        for (table->First(); !table->Eof(); table->Next()) values.Add(ValueText(*table, column));
+        ListColumnValues(*table, column, values);
         SelectValueCombo->SetItems(values.Strings());
         table->SetActive(false);
     } catch (...) {

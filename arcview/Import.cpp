@@ -24,7 +24,6 @@
 #include "arcview/ShapefileLayout.h"
 #include "arcview/ValueText.h"
 #include "dbf/DBF.h"
-#include "platform/db/Field.h"
 #include "platform/rtl/ByteReader.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileStream.h"
@@ -375,15 +374,18 @@ void RunImport(TFArcview& form, const std::string& basePath, TProgress& progress
     const bool selectAll = form.SelectColCombo->ItemIndex() == 0;
     const std::string column = selectAll ? std::string() : form.SelectColCombo->Text();
     const std::string chosenValue = selectAll ? std::string() : form.SelectValueCombo->Text();
-    TField* field = nullptr;
+    std::optional<TColumnText> columnText;
     // Whether the shape whose row is the table's current record is selected. A deleted row
     // matches no value; a shape beyond the last row has no value, so it matches the empty text.
     auto selected = [&]() {
         if (selectAll) return true;
-        if (!field) field = &table->FieldByName(column);  // an unknown column fails here
+        if (!columnText) {
+            table->FieldByName(column);  // an unknown column fails at the first record
+            columnText.emplace(*table, column);
+        }
         if (table->Eof()) return chosenValue.empty();
         if (table->CurrentRecordDeleted()) return false;
-        return ValueText(*field) == chosenValue;
+        return columnText->Current() == chosenValue;
     };
 
     try {

@@ -212,6 +212,15 @@ bool TDBF::CurrentRecordDeleted() const {
 
 std::int32_t TDBF::ReachableRecords() const { return std::min(recordTotal_, fileRecords_); }
 
+std::string_view TDBF::FieldBytes(const TField& field) const {
+    TRecordBuffer buffer = ActiveBuffer();
+    if (!buffer || !fieldWidths_ || field.FieldNo() < 1) return {};
+    const std::size_t i = std::size_t(field.FieldNo() - 1);
+    if (i >= fieldWidths_->size()) return {};
+    return {reinterpret_cast<const char*>(buffer) + deletionFlagWidth_ + (*fieldOffsets_)[i],
+            std::size_t((*fieldWidths_)[i])};
+}
+
 TFetchResult TDBF::FetchRecord(TRecordBuffer buffer, TFetchMode mode, bool check) {
     if (recordTotal_ < 1) return FetchAtEnd;
     const std::int32_t reachable = ReachableRecords();

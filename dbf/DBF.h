@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dbf/DBFFile.h"
@@ -36,6 +37,11 @@ public:
     bool IncludeDeleted() const { return includeDeleted_; }
     void SetIncludeDeleted(bool value) { includeDeleted_ = value; }
     bool CurrentRecordDeleted() const;
+
+    // The bytes that the field holds in the record the cursor shows, as the file stores them;
+    // empty when no record is shown. A field's value is a function of these bytes alone (and
+    // of the locale), so a walk may keep what it made of bytes met before.
+    std::string_view FieldBytes(const TField& field) const;
 
 protected:
     int TotalRecords() override;

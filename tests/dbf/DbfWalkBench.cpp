@@ -1,13 +1,19 @@
 // Walking a large table from First to the end and reading one text field per record, against
-// reading the same file record by record with stdio in the same run.
+// reading the same file record by record with stdio in the same run; and the value list of a
+// column of ten values, made by the listing and by the plain walk that adds every record's
+// value text. ORV_BENCH_DBF names a table to leave behind for peers (ten values in NAME, a
+// number in POP) instead of removing it.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "arcview/ValueText.h"
 #include "dbf/DBF.h"
+#include "platform/rtl/StringList.h"
 #include "tests/dbf/DbfBuilder.h"
 
 namespace {
@@ -49,6 +55,70 @@ const BigTable& Table() {
     static BigTable table;
     return table;
 }
+
+// A text column of ten values and a number column.
+struct ValuesTable {
+    std::string path;
+    bool keep = false;
+    ValuesTable() {
+        const char* named = std::getenv("ORV_BENCH_DBF");
+        keep = named && *named;
+        path = keep ? std::string(named)
+                    : (std::filesystem::temp_directory_path() / "orv_bench_values.dbf").string();
+        dbftest::DbfBuilder b;
+        b.Add({"NAME", 'C', 16}).Add({"POP", 'N', 10, 2}).RecordCount(Records);
+        std::ofstream f(path, std::ios::binary | std::ios::trunc);
+        std::string header = b.Bytes();
+        f.write(header.data(), std::streamsize(header.size()));
+        std::string out;
+        for (int i = 0; i < Records; ++i) {
+            std::string name = "value " + std::to_string((i * 7) % 10);
+            std::string pop = std::to_string(i % 100000) + ".25";
+            out += ' ' + name + std::string(16 - name.size(), ' ');
+            out += std::string(10 - pop.size(), ' ') + pop;
+            if (out.size() > (1 << 20)) {
+                f.write(out.data(), std::streamsize(out.size()));
+                out.clear();
+            }
+        }
+        f.write(out.data(), std::streamsize(out.size()));
+    }
+    ~ValuesTable() {
+        if (!keep) std::filesystem::remove(path);
+    }
+};
+
+const ValuesTable& Values() {
+    static ValuesTable table;
+    return table;
+}
+
+template <class List>
+void ListValues(benchmark::State& state, List list) {
+    const ValuesTable& big = Values();
+    for (auto _ : state) {
+        TDBF t;
+        t.SetTableName(big.path);
+        t.SetActive(true);
+        TStringList values;
+        list(t, values);
+        if (values.Count() != 10) state.SkipWithError("not ten values");
+        t.SetActive(false);
+    }
+    state.SetItemsProcessed(state.iterations() * Records);
+}
+
+void BM_ListColumnValues(benchmark::State& state) {
+    ListValues(state, [](TDBF& t, TStringList& values) { ListColumnValues(t, "NAME", values); });
+}
+BENCHMARK(BM_ListColumnValues)->Unit(benchmark::kMillisecond);
+
+void BM_ListByValueText(benchmark::State& state) {
+    ListValues(state, [](TDBF& t, TStringList& values) {
+        for (t.First(); !t.Eof(); t.Next()) values.Add(ValueText(t, "NAME"));
+    });
+}
+BENCHMARK(BM_ListByValueText)->Unit(benchmark::kMillisecond);
 
 void BM_DbfWalk(benchmark::State& state) {
     const BigTable& big = Table();

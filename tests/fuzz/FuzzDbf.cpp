@@ -1,11 +1,8 @@
 // The table alone: the input is a .dbf, opened, walked from First to the end reading every
 // field's value and text, walked back from Last, and closed. Failures of the platform
 // hierarchy are the table's way of refusing a file or a value; anything else, a crash, a
-// sanitizer report or a walk back that disagrees with the walk forward is a fault.
-//
-// A header may claim far more records than the file holds; those past the end read as blank
-// records, so a walk over a claimed two billion of them takes many minutes and tells nothing
-// new. The walks stop once they are well past every record the file can hold.
+// sanitizer report, a walk back that disagrees with the walk forward or a walk that visits more
+// records than the file can hold (whatever its header claims) is a fault.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -29,12 +26,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const Exception&) {
         return 0;
     }
-    const std::size_t bound = size + 16;  // every record takes at least its deletion flag
+    const std::size_t bound = size;  // every record takes at least its deletion flag
     try {
         std::vector<int> forward, back;
-        std::size_t steps = bound;
-        for (table.First(); !table.Eof() && steps > 0; table.Next(), --steps) {
+        for (table.First(); !table.Eof(); table.Next()) {
             forward.push_back(table.RecNo());
+            if (forward.size() > bound) {
+                std::fprintf(stderr, "fuzz_dbf: more records than %zu bytes hold\n", size);
+                std::abort();
+            }
             for (int i = 0; i < table.FieldCount(); ++i) {
                 const TField& field = table.Fields(i);
                 try {
@@ -45,13 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 }
             }
         }
-        if (steps > 0) {
-            for (table.Last(); !table.Bof(); table.Prior()) back.push_back(table.RecNo());
-            if (std::vector<int>(back.rbegin(), back.rend()) != forward) {
-                std::fprintf(stderr, "fuzz_dbf: %zu records forward, %zu back\n", forward.size(),
-                             back.size());
-                std::abort();
-            }
+        for (table.Last(); !table.Bof(); table.Prior()) back.push_back(table.RecNo());
+        if (std::vector<int>(back.rbegin(), back.rend()) != forward) {
+            std::fprintf(stderr, "fuzz_dbf: %zu records forward, %zu back\n", forward.size(),
+                         back.size());
+            std::abort();
         }
     } catch (const Exception&) {
     }

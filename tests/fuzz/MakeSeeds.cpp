@@ -1,5 +1,5 @@
 // fuzz-seeds FOLDER: writes small seed corpora for the fuzz targets from the sample data, in
-// FOLDER/import, FOLDER/probe, FOLDER/dbf and FOLDER/host.
+// FOLDER/import, FOLDER/probe, FOLDER/dbf, FOLDER/column and FOLDER/host.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     }
     try {
         const std::filesystem::path root = argv[1];
-        for (const char* kind : {"import", "probe", "dbf", "host"})
+        for (const char* kind : {"import", "probe", "dbf", "column", "host"})
             std::filesystem::create_directories(root / kind);
         auto put = [&](const char* kind, const std::string& name, const fuzz::TBytes& bytes) {
             fuzz::WriteBytes((root / kind / name).string(), bytes);
@@ -33,6 +33,9 @@ int main(int argc, char** argv) {
             put("import", layer.Name + "-noindex", fuzz::JoinImport(files));
             put("probe", layer.Name, files.Shp);
             put("dbf", layer.Name, files.Dbf);
+            fuzz::TBytes pick{files.Options};  // the column choice, then the table
+            pick.insert(pick.end(), files.Dbf.begin(), files.Dbf.end());
+            put("column", layer.Name, pick);
         }
         auto text = [](const std::string& s) { return fuzz::TBytes(s.begin(), s.end()); };
         put("host", "script",

@@ -1,0 +1,116 @@
+// Choosing a column: the input is an options byte, which picks the column, and the .dbf,
+// beside a fixed good .shp. The dialog's handler lists the column's values; its list must be
+// exactly what adding the value text of every record of a plain walk to a sorted list gives,
+// it may fail only as the EAssertionFailed it raises where that walk raises, and a table that
+// does not open is told to the user with an empty list. A crash, a sanitizer report or a
+// listing that does not end (a header claiming more records than the file holds) is a fault.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "FuzzInput.h"
+#include "arcview/Arcview.h"
+#include "arcview/ShapefileLayout.h"
+#include "arcview/ValueText.h"
+#include "dbf/DBF.h"
+#include "host/RecordingHost.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/StringList.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/HeadlessBackend.h"
+#include "plugin/HostServices.h"
+#include "tools/SampleData.h"
+
+namespace {
+
+[[noreturn]] void Fail(const char* what) {
+    std::fprintf(stderr, "fuzz_column: %s\n", what);
+    std::abort();
+}
+
+std::string WriteGoodShapes(const fuzz::TFuzzFolder& folder) {
+    for (const sample::TSampleLayer& layer : sample::SampleLayers())
+        if (layer.Name == "roads")
+            sample::WriteFile(folder.Path("shapes.shp"), sample::ShpBytes(layer.Shapes));
+    return folder.Path("shapes.shp");
+}
+
+struct TReference {
+    bool Opened = false;
+    std::vector<std::string> Columns;
+    std::optional<std::vector<std::string>> Values;  // none when the walk raised
+};
+
+// The plain walk, column by column as the dialog would list them.
+TReference Reference(const std::string& path, std::uint8_t options) {
+    TReference r;
+    TDBF table;
+    table.SetTableName(path);
+    try {
+        table.SetActive(true);
+    } catch (const Exception&) {
+        return r;
+    }
+    r.Opened = true;
+    for (int i = 0; i < table.FieldDefs().Count(); ++i)
+        r.Columns.push_back(table.FieldDefs()[i].Name());
+    // One column of the table, or one it does not have.
+    const std::string column = r.Columns.empty() || options == 0xFF
+                                   ? std::string("NOSUCH")
+                                   : r.Columns[options % r.Columns.size()];
+    r.Columns.insert(r.Columns.begin(), column);  // the pick goes first
+    try {
+        TStringList values;
+        for (table.First(); !table.Eof(); table.Next()) values.Add(ValueText(table, column));
+        r.Values = values.Strings();
+    } catch (const Exception&) {
+    }
+    return r;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static THeadlessBackend& ui = THeadlessBackend::Install();
+    static TRecordingHost host{THostDescription{}};
+    static fuzz::TFuzzFolder folder;
+    static const std::string shp = WriteGoodShapes(folder);
+    static const std::string dbf = folder.Path("shapes.dbf");
+    if (size < 1) return 0;
+
+    fuzz::WriteBytes(dbf, data + 1, size - 1);
+    const TReference ref = Reference(dbf, data[0]);
+    const std::string column = ref.Columns.empty() ? std::string("NOSUCH") : ref.Columns[0];
+
+    ui.Reset();
+    InitHostServices(host.Services());
+    TFArcview form;
+    form.SHPSourceEdit->SetText(shp);
+    form.SelectColCombo->SetItems({"Select All", column});
+    form.SelectColCombo->SetItemIndex(1);
+    form.SelectValueCombo->SetItems({"left over"});
+    bool raised = false;
+    try {
+        form.SelectColComboChange(*form.SelectColCombo);
+    } catch (const EAssertionFailed&) {
+        raised = true;
+    }
+    const std::vector<std::string>& listed = form.SelectValueCombo->Items();
+    if (!ref.Opened) {
+        if (raised || ui.MessageBoxes() != std::vector<std::string>{shp::kTableOpenFailed} ||
+            !listed.empty())
+            Fail("a table that does not open was not told as E0117 with an empty list");
+    } else if (!ref.Values) {
+        if (!raised) Fail("the listing did not fail where the walk raised");
+    } else {
+        if (raised) Fail("the listing failed where the walk did not");
+        if (listed != *ref.Values) Fail("the listing differs from the walk's values");
+        if (!ui.MessageBoxes().empty()) Fail("a listing that worked showed a message");
+    }
+    return 0;
+}
