@@ -231,9 +231,11 @@ private:
     void Sync() {
         const long number = ++performer_.posted_;
         PostMessageA(performer_.syncWindow_, TWin32Performer::kSyncMessage, 0, LPARAM(number));
+        // Once the run has returned there is nothing left to respond: a step that closed the
+        // dialog (Escape, Exit) has done its work.
         WaitFor("the dialog to respond", [&]() -> HWND {
             return performer_.synced_.load() >= number ? performer_.syncWindow_ : nullptr;
-        });
+        }, true);
     }
 
     // Until the dialog's thread is back in the modal loop with no box open.
