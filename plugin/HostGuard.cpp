@@ -37,8 +37,10 @@ void GuardedCallBody(void* p) noexcept {
 // it stores the code, lets RtlUnwind run the unwinding handlers of every frame registered
 // above ours (the host's own clean-ups), which leaves fs:[0] at our record, then abandons the
 // dispatcher's and the host's stack by setting esp back to the record and jumping to the way
-// back, which returns 1 with the code. On both ways the x87 unit is reset to an empty stack and
-// the control word, MXCSR and the callee-saved registers are restored.
+// back, which returns 1 with the code. That way also empties the x87 stack, which the abandoned
+// code may have left full; on both ways pending x87 exceptions are cleared and the control word,
+// MXCSR (every processor that runs a 32-bit Windows of today has SSE) and the callee-saved
+// registers are restored.
 //
 // RtlUnwind does not keep ebx, esi and edi on every system, so nothing after it relies on a
 // register: the record's address is read again from the handler's arguments.
