@@ -27,20 +27,34 @@ void InitHostServices(const THostServices& services) {
 const THostServices& HostServices() { return gServices; }
 
 void HostGetLandscapeInfo() {
-    EntryCode<TGetLandscapeInfoProc>(kGetLandscapeInfo)(EntryContext(kGetLandscapeInfo),
-                                                        &gLandscapeInfo);
+    GuardHostCall("GetLandscapeInfo", [] {
+        EntryCode<TGetLandscapeInfoProc>(kGetLandscapeInfo)(EntryContext(kGetLandscapeInfo),
+                                                            &gLandscapeInfo);
+    });
 }
 void HostGetLayerInfo(int index) {
-    EntryCode<TGetLayerInfoProc>(kGetLayerInfo)(EntryContext(kGetLayerInfo), index, &gLayerInfo);
+    GuardHostCall("GetLayerInfo", [index] {
+        EntryCode<TGetLayerInfoProc>(kGetLayerInfo)(EntryContext(kGetLayerInfo), index,
+                                                    &gLayerInfo);
+    });
 }
 void HostAddPoint() {
-    EntryCode<TAddPointProc>(kAddPoint)(EntryContext(kAddPoint), &gPointRecord);
+    GuardHostCall("AddPoint", [] {
+        EntryCode<TAddPointProc>(kAddPoint)(EntryContext(kAddPoint), &gPointRecord);
+    });
 }
-void HostAddLine() { EntryCode<TAddLineProc>(kAddLine)(EntryContext(kAddLine), &gLineRecord); }
+void HostAddLine() {
+    GuardHostCall("AddLine",
+                  [] { EntryCode<TAddLineProc>(kAddLine)(EntryContext(kAddLine), &gLineRecord); });
+}
 void HostAddPolygon() {
-    EntryCode<TAddPolygonProc>(kAddPolygon)(EntryContext(kAddPolygon), &gPolygonRecord);
+    GuardHostCall("AddPolygon", [] {
+        EntryCode<TAddPolygonProc>(kAddPolygon)(EntryContext(kAddPolygon), &gPolygonRecord);
+    });
 }
-void HostEndRun() { EntryCode<TEndRunProc>(kEndRun)(EntryContext(kEndRun)); }
+void HostEndRun() {
+    GuardHostCall("EndRun", [] { EntryCode<TEndRunProc>(kEndRun)(EntryContext(kEndRun)); });
+}
 
 TLandscapeInfo& LandscapeInfo() { return gLandscapeInfo; }
 TLayerInfo& LayerInfo() { return gLayerInfo; }

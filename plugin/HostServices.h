@@ -5,13 +5,15 @@
 // keeps what the last call left in it; fields the library never writes stay zero.
 #include <string>
 
+#include "plugin/HostGuard.h"
 #include "plugin/HostRecords.h"
 
 // Replaces the whole table copy (all 32 entries) with the host's.
 void InitHostServices(const THostServices& services);
 const THostServices& HostServices();
 
-// The six entries, each called with its context word first.
+// The six entries, each called with its context word first. Whatever an entry raises, a
+// structured exception included, reaches the caller as an EHostError (see HostGuard.h).
 void HostGetLandscapeInfo();          // fills LandscapeInfo()
 void HostGetLayerInfo(int index);     // fills LayerInfo() for that layer
 void HostAddPoint();                  // hands over PointRecord()
