@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "arcview/Arcview.h"
+#include "arcview/CompanionTable.h"
 #include "arcview/ShapefileLayout.h"
 #include "arcview/ValueText.h"
 #include "dbf/DBF.h"
@@ -281,15 +282,8 @@ void RunImport(TFArcview& form, const std::string& basePath) {
     TTransfer transfer{form, file, rtl::LoadI32LE(header + kShapeTypeOffset)};
     TIndexFile index = OpenIndex(CompanionFile(basePath, "SHX"));
 
-    std::optional<TDBF> table;
-    try {
-        table.emplace();
-        table->SetTableName(CompanionFile(basePath, "DBF"));
-        table->SetActive(true);
-    } catch (const std::exception&) {
-        Application().MessageBox(kTableOpenFailed);
-        return;
-    }
+    const std::unique_ptr<TDBF> table = OpenCompanionTable(CompanionFile(basePath, "DBF"));
+    if (!table) return;
 
     long long count = 0;
     // Shows the count, lets the dialog breathe, and says whether the record is selected.

@@ -27,6 +27,10 @@ public:
     void SetTableName(std::string value) { tableName_ = std::move(value); }
     bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool value) { readOnly_ = value; }
+    // With ReadOnly: other programs may go on writing the file while it is open, rather than
+    // being kept from it. A table opened for reading only writes nothing back at close.
+    bool ShareWrite() const { return shareWrite_; }
+    void SetShareWrite(bool value) { shareWrite_ = value; }
 
 protected:
     int TotalRecords() override;
@@ -90,5 +94,6 @@ private:
     std::unique_ptr<std::vector<int>> fieldDecimals_;
     std::unique_ptr<std::vector<int>> fieldOffsets_;
     bool readOnly_ = false;
+    bool shareWrite_ = false;
     std::int32_t dataStart_ = 0;
 };
