@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Files as users have them, through both hosts and the real open dialog under Wine: names in
-# any language (folders and the file itself), a read-only mount, and (natively) a user who may
-# not write the files. Each case picks a column and a value and imports; its call log must be
-# the one that the plain sample gives.
+# any language (folders and the file itself), a read-only mount, and a user who may not write
+# the files (natively, and under Wine with the read-only attribute). Each case picks a column
+# and a value and imports; its call log must be the one that the plain sample gives.
 #   tests/e2e/run-files.sh NATIVE_BUILD WIN32_BUILD
 # Needs a display; without one it runs itself under Xvfb. The mount and the other user need
 # root; without it those cases say so and are skipped.
@@ -147,6 +147,34 @@ else
   rc=$?
   if [ $rc = 0 ]; then check other; else fail "shpimport as nobody: exit $rc"; tail -5 "$work/other-native.err"; fi
   chmod 755 "$work"
+fi
+
+# Under Wine as that user, with a prefix of its own: the read-only attribute (which Wine keeps
+# as the Unix write permission, and which therefore does not bind root) and the other
+# programs' handles on the files, through the table tests of the win32 build.
+name=wine-other-user
+tests="$win32/tests/arcview/test_arcview_shared_files.exe"
+if [ "$(id -u)" != 0 ] || ! command -v setpriv >/dev/null || [ ! -f "$tests" ]; then
+  skip "needs root, setpriv and $tests"
+else
+  home="$work/wine-user"
+  mkdir -p "$home" && chown 65534:65534 "$home"
+  as_user() {
+    setpriv --reuid=65534 --regid=65534 --clear-groups env -i PATH=/usr/bin:/bin HOME="$home" \
+      WINEPREFIX="$home/prefix" WINEARCH=win32 WINEDEBUG=-all LC_ALL="$LC_ALL" DISPLAY="$DISPLAY" \
+      WINEDLLOVERRIDES="$WINEDLLOVERRIDES" "$@" </dev/null
+  }
+  as_user wineboot -i >"$work/wine-user.boot" 2>&1
+  as_user timeout 120 wine "$tests" >"$work/wine-user.out" 2>&1
+  rc=$?
+  as_user wineserver -k >/dev/null 2>&1
+  if [ $rc != 0 ] || ! grep -q '^\[  PASSED  \]' "$work/wine-user.out"; then
+    fail "the table tests failed as nobody (exit $rc)"; grep -E 'Failure|FAILED' "$work/wine-user.out" | head -10
+  elif grep -q 'SKIPPED' "$work/wine-user.out"; then
+    fail "a case was skipped: $(grep -A1 'Skipped' "$work/wine-user.out" | tail -1)"
+  else
+    echo "files: $name: ok"; passed=$((passed + 1))
+  fi
 fi
 
 echo "files: $passed passed, $failed failed, $skipped skipped"
