@@ -27,6 +27,7 @@ enum TInitialState : unsigned {
     kWordWrap = 2,   // labels
     kDisabled = 4,
     kCancel = 8,     // the button that Escape presses; it closes with mrOk
+    kPath = 16,      // an edit that shows a path, as UTF-8, in any language
 };
 
 struct TControlRow {
@@ -45,7 +46,7 @@ struct TControlRow {
 const TControlRow kLayout[] = {
     ORV_ROW(GroupBox1,        nullptr,        "ArcView Interface File",     0,   0, 441, 105, kPlain,    nullptr),
     ORV_ROW(Label1,           "GroupBox1",    "ArcView SHP",                8,  24,   0,   0, kPlain,    nullptr),
-    ORV_ROW(SHPSourceEdit,    "GroupBox1",    "",                          80,  20, 329,  21, kReadOnly, nullptr),
+    ORV_ROW(SHPSourceEdit,    "GroupBox1",    "",                          80,  20, 329,  21, kReadOnly | kPath, nullptr),
     ORV_ROW(SHPFileButton,    "GroupBox1",    "...",                      408,  20,  25,  21, kPlain,    &TFArcview::SHPFileButtonClick),
     ORV_ROW(Label10,          "GroupBox1",    "Bounds coordinates",        80,  48,  55,  26, kWordWrap, nullptr),
     ORV_ROW(Label18,          "GroupBox1",    "MinX",                     144,  52,   0,   0, kPlain,    nullptr),
@@ -98,6 +99,7 @@ void Configure(TFArcview&, TLabel& label, const TControlRow& row) {
 void Configure(TFArcview&, TEdit& edit, const TControlRow& row) {
     edit.SetText(row.Text);
     edit.SetReadOnly(row.State & kReadOnly);
+    edit.SetUtf8Text(row.State & kPath);
 }
 
 // The bounds fields only display what the probe writes. Their own message is blanked so that

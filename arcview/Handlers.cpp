@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "arcview/Arcview.h"
+#include "arcview/CompanionTable.h"
 #include "arcview/ShapefileLayout.h"
 #include "arcview/ValueText.h"
 #include "dbf/DBF.h"
@@ -36,15 +37,9 @@ void TFArcview::SelectColComboChange(TObject&) {
     try {
         TStringList values;
         TBusyCursor busy;
-        std::unique_ptr<TDBF> table;
-        try {
-            table = std::make_unique<TDBF>();
-            table->SetTableName(shp::CompanionFile(BasePath(SHPSourceEdit->Text()), "dbf"));
-            table->SetActive(true);
-        } catch (...) {
-            Application().MessageBox(shp::kTableOpenFailed);
-            return;
-        }
+        const std::unique_ptr<TDBF> table =
+            shp::OpenCompanionTable(shp::CompanionFile(BasePath(SHPSourceEdit->Text()), "dbf"));
+        if (!table) return;
         const std::string column = SelectColCombo->Text();
         ListColumnValues(*table, column, values);
         SelectValueCombo->SetItems(values.Strings());

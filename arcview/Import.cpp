@@ -1,6 +1,6 @@
 // The record import: every record of the main file, in file order or in the order of its
-// index, becomes host calls; the table moves one record per shape record so that the n-th
-// shape is compared with the n-th table record.
+// index, becomes host calls; shape n is compared with row n of the table, counted over every
+// row of the file, deleted or not.
 //
 // Reading is bounded by each record's Content Length, so one odd record (a null shape, a
 // record of another type, counts that do not fit) costs that record only and the next record
@@ -21,6 +21,7 @@
 #endif
 
 #include "arcview/Arcview.h"
+#include "arcview/CompanionTable.h"
 #include "arcview/ShapefileLayout.h"
 #include "arcview/ValueText.h"
 #include "dbf/DBF.h"
@@ -358,17 +359,10 @@ void RunImport(TFArcview& form, const std::string& basePath, TProgress& progress
     file.window.Skip(kFileHeaderSize);
     TIndexFile index = OpenIndex(CompanionFile(basePath, "SHX"));
 
-    std::optional<TDBF> table;
-    try {
-        table.emplace();
-        table->SetTableName(CompanionFile(basePath, "DBF"));
-        // The n-th shape belongs to the n-th row of the file, deleted or not.
-        table->SetIncludeDeleted(true);
-        table->SetActive(true);
-    } catch (const std::exception&) {
-        Application().MessageBox(kTableOpenFailed);
-        return;
-    }
+    // The n-th shape belongs to the n-th row of the file, deleted or not.
+    const std::unique_ptr<TDBF> table =
+        OpenCompanionTable(CompanionFile(basePath, "DBF"), TTableRows::All);
+    if (!table) return;
 
     // The column and the value cannot change during the import: their lists are disabled.
     const bool selectAll = form.SelectColCombo->ItemIndex() == 0;

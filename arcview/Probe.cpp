@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "arcview/Arcview.h"
+#include "arcview/CompanionTable.h"
 #include "arcview/ShapefileLayout.h"
 #include "dbf/DBF.h"
 #include "floatedit/FloatEdit.h"
@@ -57,18 +58,13 @@ void TFArcview::ParseSHPFile() {
         }  // the main file is closed before the table is opened
 
         SelectColCombo->ClearItems();
-        auto table = std::make_unique<TDBF>();
-        try {
-            table->SetTableName(CompanionFile(BasePath(SHPSourceEdit->Text()), "dbf"));
-            table->SetActive(true);
+        if (auto table = OpenCompanionTable(CompanionFile(BasePath(SHPSourceEdit->Text()), "dbf"))) {
             SelectColCombo->AddItem("Select All");
             const TFieldDefs& defs = table->FieldDefs();
             for (int i = 0; i < defs.Count(); ++i) SelectColCombo->AddItem(defs[i].Name());
-        } catch (...) {
-            Application().MessageBox(kTableOpenFailed);
+            table->SetActive(false);
         }
         SelectColCombo->SetItemIndex(0);
-        table->SetActive(false);
     } catch (...) {
         throw EAssertionFailed("ParseSHPFile", "arcview", kProbeLine);
     }

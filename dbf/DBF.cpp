@@ -55,8 +55,10 @@ void TDBF::OpenTable() {
     // on Windows.
     const std::string path = rtl::ResolveFileNameCase(tableName_);
     if (!rtl::FileExists(path)) throw EDBFError("Open: Table file not found");
-    tableStream_ = std::make_unique<TFileStream>(
-        path, readOnly_ ? TFileMode::OpenRead : TFileMode::OpenReadWrite);
+    const TFileMode mode = !readOnly_   ? TFileMode::OpenReadWrite
+                           : shareWrite_ ? TFileMode::OpenRead
+                                         : TFileMode::OpenReadDenyWrite;
+    tableStream_ = std::make_unique<TFileStream>(path, mode);
     tableStream_->ReadBuffer(header_.Bytes.data(), DBFHeaderSize);
     currentIndex_ = -1;
     SetBookmarkSize(BookmarkBytes);
@@ -137,7 +139,8 @@ void TDBF::WriteHeader() {
 
 void TDBF::CloseTable() {
     std::exception_ptr failure;
-    if (cursorOpen_ && (header_.RecordCount() != recordTotal_ || header_.RecordLength() == 0)) {
+    if (cursorOpen_ && !readOnly_ &&
+        (header_.RecordCount() != recordTotal_ || header_.RecordLength() == 0)) {
         try {
             if (recordLength_ > MaxHeaderRecordLength) {
                 // The record length cannot be stored; the count still is, so that records

@@ -28,6 +28,10 @@ public:
     void SetTableName(std::string value) { tableName_ = std::move(value); }
     bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool value) { readOnly_ = value; }
+    // With ReadOnly: other programs may go on writing the file while it is open, rather than
+    // being kept from it. A table opened for reading only writes nothing back at close.
+    bool ShareWrite() const { return shareWrite_; }
+    void SetShareWrite(bool value) { shareWrite_ = value; }
 
     // With IncludeDeleted set, fetches take deleted records like present ones, so that a walk
     // from First to the end visits every record of the file in file order and record n of the
@@ -107,6 +111,7 @@ private:
     std::unique_ptr<std::vector<int>> fieldDecimals_;
     std::unique_ptr<std::vector<int>> fieldOffsets_;
     bool readOnly_ = false;
+    bool shareWrite_ = false;
     std::int32_t dataStart_ = 0;
     bool includeDeleted_ = false;
     std::int32_t fileRecords_ = 0;  // records the file holds, the last one perhaps cut short

@@ -36,6 +36,32 @@ std::string TextOf(HWND window) {
     return text;
 }
 
+// A window's text as UTF-8, for the windows that hold text in any language (a path edit).
+std::string Utf8TextOf(HWND window) {
+    LRESULT length = SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
+    std::wstring text(std::size_t(length) + 1, L'\0');
+    LRESULT got = SendMessageW(window, WM_GETTEXT, WPARAM(text.size()), LPARAM(text.data()));
+    if (got <= 0) return {};
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(got), nullptr, 0, nullptr, nullptr);
+    std::string utf8(std::size_t(bytes), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), int(got), utf8.data(), bytes, nullptr, nullptr);
+    return utf8;
+}
+
+// A path as the open dialog's Unicode window takes it. Scripts are UTF-8; a path from the
+// command line comes in the ANSI code page, whose text above ASCII is hardly ever valid UTF-8.
+std::wstring WidePathOf(const std::string& path) {
+    for (UINT codePage : {UINT(CP_UTF8), UINT(CP_ACP)}) {
+        const DWORD flags = codePage == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0;
+        const int length = MultiByteToWideChar(codePage, flags, path.data(), int(path.size()), nullptr, 0);
+        if (length <= 0) continue;
+        std::wstring wide(std::size_t(length), L'\0');
+        MultiByteToWideChar(codePage, flags, path.data(), int(path.size()), wide.data(), length);
+        return wide;
+    }
+    return {};
+}
+
 std::vector<HWND> ThreadWindows(DWORD thread) {
     std::vector<HWND> windows;
     EnumThreadWindows(
@@ -82,7 +108,8 @@ public:
         PostMessageA(button, BM_CLICK, 0, 0);
         HWND open = WaitFor("the open dialog", [&] { return FindOpenDialog(); });
         if (path) {
-            SendMessageA(GetDlgItem(open, kOpenDialogFileName), WM_SETTEXT, 0, LPARAM(path->c_str()));
+            const std::wstring wide = WidePathOf(*path);
+            SendMessageW(GetDlgItem(open, kOpenDialogFileName), WM_SETTEXT, 0, LPARAM(wide.c_str()));
             PostMessageA(GetDlgItem(open, IDOK), BM_CLICK, 0, 0);
         } else {
             PostMessageA(GetDlgItem(open, IDCANCEL), BM_CLICK, 0, 0);
@@ -201,7 +228,7 @@ public:
             if (state.Index < 0 || state.Index >= count) state.Index = -1;
             else state.Text = state.Items[std::size_t(state.Index)];
         } else {
-            state.Text = TextOf(control);
+            state.Text = IsWindowUnicode(control) ? Utf8TextOf(control) : TextOf(control);
         }
         return state;
     }

@@ -44,12 +44,15 @@ Handle OpenFile(const std::string& name, TFileMode mode, std::string& reason) {
     DWORD access = GENERIC_READ | GENERIC_WRITE, share = 0, disposition = OPEN_EXISTING;
     if (mode == TFileMode::OpenRead) {
         access = GENERIC_READ;
+        share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+    } else if (mode == TFileMode::OpenReadDenyWrite) {
+        access = GENERIC_READ;
         share = FILE_SHARE_READ;
     } else if (mode == TFileMode::Create) {
         disposition = CREATE_ALWAYS;
     }
-    Handle h = CreateFileA(name.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
-                           nullptr);
+    Handle h = CreateFileW(rtl::WidePath(name).c_str(), access, share, nullptr, disposition,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == kNoHandle) reason = LastErrorText();
     return h;
 }
@@ -102,9 +105,8 @@ using Handle = int;
 const Handle kNoHandle = -1;
 
 Handle OpenFile(const std::string& name, TFileMode mode, std::string& reason) {
-    const int flags = mode == TFileMode::OpenRead ? O_RDONLY
-                      : mode == TFileMode::Create ? O_RDWR | O_CREAT
-                                                  : O_RDWR;
+    const bool readOnly = mode == TFileMode::OpenRead || mode == TFileMode::OpenReadDenyWrite;
+    const int flags = readOnly ? O_RDONLY : mode == TFileMode::Create ? O_RDWR | O_CREAT : O_RDWR;
     const int fd = ::open(name.c_str(), flags | O_CLOEXEC, 0644);
     if (fd < 0) {
         reason = std::strerror(errno);
@@ -119,9 +121,10 @@ Handle OpenFile(const std::string& name, TFileMode mode, std::string& reason) {
     // Locks of separate open() calls exclude each other even within one process, which gives
     // the same rules as the Windows share modes: readers share, a writer is alone.
     // A file system that keeps no locks (ENOLCK, ENOTSUP) leaves the file usable, only
-    // unguarded; only a lock that someone else holds refuses the open.
-    if (::flock(fd, (mode == TFileMode::OpenRead ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0 &&
-        errno == EWOULDBLOCK) {
+    // unguarded; only a lock that someone else holds refuses the open. A reader that lets
+    // others write is refused by nobody: it keeps its shared lock only where it gets one.
+    if (::flock(fd, (readOnly ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0 && errno == EWOULDBLOCK &&
+        mode != TFileMode::OpenRead) {
         reason = "The process cannot access the file because it is being used by another process.";
         ::close(fd);
         return kNoHandle;
@@ -281,11 +284,30 @@ namespace rtl {
 #ifdef _WIN32
 
 bool FileExists(const std::string& path) {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 std::string ResolveFileNameCase(const std::string& path, std::size_t) { return path; }
+
+std::wstring WidePath(const std::string& path) {
+    if (path.empty()) return {};
+    const int length = MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()),
+                                           nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), wide.data(), length);
+    return wide;
+}
+
+std::string Utf8Path(const std::wstring& path) {
+    if (path.empty()) return {};
+    const int length = WideCharToMultiByte(CP_UTF8, 0, path.data(), static_cast<int>(path.size()),
+                                           nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), text.data(), length,
+                        nullptr, nullptr);
+    return text;
+}
 
 #else
 

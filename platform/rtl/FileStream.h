@@ -6,17 +6,24 @@
 #include <memory>
 #include <string>
 
+// What this stream may do with the file and what it lets others do meanwhile. On Windows these
+// are share modes. Elsewhere they are advisory locks (flock), which bind only the programs
+// that take them: the exclusive modes take LOCK_EX, OpenReadDenyWrite LOCK_SH, and OpenRead
+// takes LOCK_SH where it can but opens without a lock where another program holds LOCK_EX, so
+// no lock ever keeps it out.
 enum class TFileMode {
-    OpenRead,       // read only; others may read but not write
-    OpenReadWrite,  // read and write; nobody else may open the file
-    Create,         // create or truncate, read and write, exclusive
+    OpenRead,           // read only; others may read and write
+    OpenReadDenyWrite,  // read only; others may read but not write
+    OpenReadWrite,      // read and write; nobody else may open the file
+    Create,             // create or truncate, read and write, exclusive
 };
 
 enum class TSeekOrigin { Beginning, Current, End };
 
 class TFileStream {
 public:
-    // Raises EFOpenError naming the file when it cannot be opened in that mode.
+    // Raises EFOpenError naming the file when it cannot be opened in that mode. File names are
+// UTF-8 on Windows (turned into UTF-16 for the system) and bytes as they are elsewhere.
     TFileStream(const std::string& fileName, TFileMode mode);
     ~TFileStream();
     TFileStream(const TFileStream&) = delete;
@@ -50,5 +57,12 @@ bool FileExists(const std::string& path);
 // `sameCaseLength` characters, which must be as given; otherwise the path unchanged. On Windows
 // it is the path unchanged: the file system already ignores case.
 std::string ResolveFileNameCase(const std::string& path, std::size_t sameCaseLength = 0);
+
+#ifdef _WIN32
+// Paths are UTF-8 inside the library, so that a name outside the ANSI code page survives; the
+// system takes and gives them as UTF-16. Bytes that are not UTF-8 become U+FFFD.
+std::wstring WidePath(const std::string& path);
+std::string Utf8Path(const std::wstring& path);
+#endif
 
 }  // namespace rtl

@@ -12,6 +12,10 @@ public:
     void SetText(const std::string& text);  // the caret goes to the start; raises OnChange
     bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool readOnly);
+    // Whether the text is UTF-8, as paths are, rather than text of the ANSI code page; its
+    // window then shows every character of it. Set before the form is shown.
+    bool Utf8Text() const { return utf8Text_; }
+    void SetUtf8Text(bool utf8) { utf8Text_ = utf8; }
     int SelStart() const;
     void SetSelStart(int start);     // also empties the selection
     int SelLength() const;
@@ -45,5 +49,6 @@ private:
 
     std::string text_;
     bool readOnly_ = false;
+    bool utf8Text_ = false;
     int selStart_ = 0, selLength_ = 0;
 };

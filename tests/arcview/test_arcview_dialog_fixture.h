@@ -53,6 +53,7 @@ public:
         std::filesystem::remove_all(path_, ignored);
     }
     std::string Path(const std::string& name) const { return (path_ / name).string(); }
+    std::string Folder() const { return path_.string(); }
 
 private:
     std::filesystem::path path_;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FileStream.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
@@ -60,6 +61,38 @@ std::string WindowText(HWND hwnd) {
     return text;
 }
 
+// Text of the ANSI code page, which every control but a path edit holds, as UTF-16.
+std::wstring AnsiToWide(const std::string& text) {
+    if (text.empty()) return {};
+    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0);
+    std::wstring wide(std::size_t(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), wide.data(), length);
+    return wide;
+}
+
+// A character typed into a Unicode window as the one ANSI byte that the models' key handling
+// takes, or 0 when the ANSI code page has no such byte for it.
+char AnsiChar(wchar_t c) {
+    if (c < 0x80) return char(c);
+    char byte = 0;
+    BOOL lost = FALSE;
+    const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, &c, 1, &byte, 1, nullptr, &lost);
+    return n == 1 && !lost ? byte : 0;
+}
+
+wchar_t WideChar(char c) {
+    wchar_t wide = 0;
+    MultiByteToWideChar(CP_ACP, 0, &c, 1, &wide, 1);
+    return wide;
+}
+
+std::string WindowTextUtf8(HWND hwnd) {
+    const int length = GetWindowTextLengthW(hwnd);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), length + 1)));
+    return rtl::Utf8Path(text);
+}
+
 // A label without a size is as large as its caption, in the dialog font.
 SIZE CaptionSize(const std::string& text) {
     HDC dc = GetDC(nullptr);
@@ -80,6 +113,13 @@ class TWin32Backend;
 TWin32Backend& Backend();
 
 LRESULT CALLBACK ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK ControlProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// An edit whose text is UTF-8 has a Unicode window, so that a path in any language is shown
+// and read back whole; every other control keeps an ANSI window and the code page's bytes.
+bool HasUnicodeWindow(const TControl& control) {
+    return control.Kind() == TControlKind::Edit && static_cast<const TEdit&>(control).Utf8Text();
+}
 
 class TControlPeer;
 // Which peer a control window belongs to. Every message of every control asks, so this is a
@@ -95,16 +135,22 @@ std::unordered_map<HWND, TControlPeer*>& PeerTable() {
 class TControlPeer : public TPeer {
 public:
     TControlPeer(HWND hwnd, TControl& control, TFormWindow& form, bool subclass)
-        : hwnd_(hwnd), control_(control), form_(form) {
+        : hwnd_(hwnd), control_(control), form_(form), unicode_(HasUnicodeWindow(control)) {
         SetPropA(hwnd_, kNameProp,
                  reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(GlobalAddAtomA(control.Name().c_str()))));
         PeerTable()[hwnd_] = this;
-        if (subclass)
+        if (subclass && unicode_)
+            original_ = reinterpret_cast<WNDPROC>(
+                SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ControlProcW)));
+        else if (subclass)
             original_ = reinterpret_cast<WNDPROC>(
                 SetWindowLongPtrA(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ControlProc)));
     }
     ~TControlPeer() override {
-        if (original_) SetWindowLongPtrA(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original_));
+        if (original_ && unicode_)
+            SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original_));
+        else if (original_)
+            SetWindowLongPtrA(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original_));
         PeerTable().erase(hwnd_);
         if (auto atom = static_cast<ATOM>(reinterpret_cast<UINT_PTR>(RemovePropA(hwnd_, kNameProp))))
             GlobalDeleteAtom(atom);
@@ -112,9 +158,12 @@ public:
     }
 
     void* Handle() const override { return hwnd_; }
-    std::string Text() const override { return WindowText(hwnd_); }
+    std::string Text() const override { return unicode_ ? WindowTextUtf8(hwnd_) : WindowText(hwnd_); }
     void SetText(const std::string& text) override {
-        SetWindowTextA(hwnd_, text.c_str());
+        if (unicode_)
+            SetWindowTextW(hwnd_, rtl::WidePath(text).c_str());
+        else
+            SetWindowTextA(hwnd_, text.c_str());
         // The caret goes to the start, as it does in a control without a window.
         if (control_.Kind() == TControlKind::Edit) SendMessageA(hwnd_, EM_SETSEL, 0, 0);
         if (control_.Kind() == TControlKind::Label && (control_.Width() <= 0 || control_.Height() <= 0)) {
@@ -136,7 +185,10 @@ public:
         SendMessageA(hwnd_, EM_SETSEL, static_cast<WPARAM>(start), static_cast<LPARAM>(start + length));
     }
     void InsertChar(char key) override {
-        CallWindowProcA(original_, hwnd_, WM_CHAR, static_cast<unsigned char>(key), charFlags_);
+        if (unicode_)
+            CallWindowProcW(original_, hwnd_, WM_CHAR, WideChar(key), charFlags_);
+        else
+            CallWindowProcA(original_, hwnd_, WM_CHAR, static_cast<unsigned char>(key), charFlags_);
     }
     void SetItems(const std::vector<std::string>& items) override {
         SendMessageA(hwnd_, CB_RESETCONTENT, 0, 0);
@@ -152,6 +204,10 @@ public:
     void SetFocus() override;
 
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT CallOriginal(UINT message, WPARAM wParam, LPARAM lParam) {
+        return unicode_ ? CallWindowProcW(original_, hwnd_, message, wParam, lParam)
+                        : CallWindowProcA(original_, hwnd_, message, wParam, lParam);
+    }
     TControl& Control() const { return control_; }
     TFormWindow& Form() const { return form_; }
 
@@ -159,6 +215,7 @@ private:
     HWND hwnd_;
     TControl& control_;
     TFormWindow& form_;
+    bool unicode_;
     WNDPROC original_ = nullptr;
     LPARAM charFlags_ = 1;  // repeat count 1
 };
@@ -337,9 +394,13 @@ private:
             return nullptr;
         }
         if (!control.Enabled()) style |= WS_DISABLED;
-        HWND hwnd = CreateWindowExA(exStyle, windowClass, text.c_str(), style, left, top, width, height,
-                                    hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                    ModuleInstance(), nullptr);
+        const auto menu = reinterpret_cast<HMENU>(static_cast<INT_PTR>(id));
+        HWND hwnd = HasUnicodeWindow(control)
+                        ? CreateWindowExW(exStyle, AnsiToWide(windowClass).c_str(),
+                                          rtl::WidePath(text).c_str(), style, left, top, width,
+                                          height, hwnd_, menu, ModuleInstance(), nullptr)
+                        : CreateWindowExA(exStyle, windowClass, text.c_str(), style, left, top,
+                                          width, height, hwnd_, menu, ModuleInstance(), nullptr);
         if (!hwnd) throw Exception("Cannot create the window of " + control.Name());
         SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(DialogFont()), FALSE);
         auto peer = std::make_unique<TControlPeer>(hwnd, control, *this, subclass);
@@ -512,16 +573,18 @@ void TWin32Backend::RunModal(TForm& form) {
     if (quit_ && forms_.empty()) RepostQuit();
 }
 
+// The wide dialog, so that a file in a folder or with a name outside the ANSI code page comes
+// back as it is; its path is handed on as UTF-8.
 std::optional<std::string> TWin32Backend::OpenFile(const TOpenDialog& dialog) {
     // "Description|pattern|..." becomes the double-NUL-terminated list the dialog wants.
-    std::string filter = dialog.Filter();
-    std::replace(filter.begin(), filter.end(), '|', '\0');
-    filter.append(2, '\0');
-    std::vector<char> file(32768, '\0');
-    const std::string& initial = dialog.FileName();
+    std::wstring filter = AnsiToWide(dialog.Filter());
+    std::replace(filter.begin(), filter.end(), L'|', L'\0');
+    filter.append(2, L'\0');
+    std::vector<wchar_t> file(32768, L'\0');
+    const std::wstring initial = rtl::WidePath(dialog.FileName());
     std::copy_n(initial.begin(), std::min(initial.size(), file.size() - 1), file.begin());
 
-    OPENFILENAMEA ofn{};
+    OPENFILENAMEW ofn{};
     ofn.lStructSize = sizeof ofn;
     ofn.hwndOwner = ActiveWindow();
     ofn.lpstrFilter = dialog.Filter().empty() ? nullptr : filter.c_str();
@@ -534,8 +597,8 @@ std::optional<std::string> TWin32Backend::OpenFile(const TOpenDialog& dialog) {
     if (dialog.HasOption(TOpenDialog::ofFileMustExist)) ofn.Flags |= OFN_FILEMUSTEXIST;
     if (dialog.HasOption(TOpenDialog::ofEnableSizing)) ofn.Flags |= OFN_ENABLESIZING;
     if (dialog.HasOption(TOpenDialog::ofNoChangeDir)) ofn.Flags |= OFN_NOCHANGEDIR;
-    if (!GetOpenFileNameA(&ofn)) return std::nullopt;
-    return std::string(file.data());
+    if (!GetOpenFileNameW(&ofn)) return std::nullopt;
+    return rtl::Utf8Path(file.data());
 }
 
 TWin32Backend& Backend() {
@@ -547,18 +610,22 @@ LRESULT TControlPeer::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CHAR:
         if (control_.Kind() == TControlKind::Edit) {
+            const char key = unicode_ ? AnsiChar(static_cast<wchar_t>(wParam))
+                                      : static_cast<char>(static_cast<unsigned char>(wParam));
+            // A character beyond the ANSI code page passes no key filter: the window takes it.
+            if (unicode_ && key == 0 && wParam != 0) break;
             charFlags_ = lParam;
-            static_cast<TEdit&>(control_).TypeChar(static_cast<char>(static_cast<unsigned char>(wParam)));
+            static_cast<TEdit&>(control_).TypeChar(key);
             return 0;
         }
         break;
     case WM_SETFOCUS: {
-        const LRESULT result = CallWindowProcA(original_, hwnd_, message, wParam, lParam);
+        const LRESULT result = CallOriginal(message, wParam, lParam);
         form_.FocusArrived(*this);
         return result;
     }
     case WM_KILLFOCUS: {
-        const LRESULT result = CallWindowProcA(original_, hwnd_, message, wParam, lParam);
+        const LRESULT result = CallOriginal(message, wParam, lParam);
         form_.FocusLeaving(*this, reinterpret_cast<HWND>(wParam));
         return result;
     }
@@ -571,12 +638,17 @@ LRESULT TControlPeer::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         break;
     }
-    return CallWindowProcA(original_, hwnd_, message, wParam, lParam);
+    return CallOriginal(message, wParam, lParam);
 }
 
 LRESULT CALLBACK ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (TControlPeer* peer = PeerOf(hwnd)) return peer->OnMessage(message, wParam, lParam);
     return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+LRESULT CALLBACK ControlProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (TControlPeer* peer = PeerOf(hwnd)) return peer->OnMessage(message, wParam, lParam);
+    return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
 LRESULT TFormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {

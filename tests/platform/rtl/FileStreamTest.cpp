@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -178,22 +179,39 @@ TEST_F(FileStreamTest, PositionsBeyondFourGigabytes) {
 
 TEST_F(FileStreamTest, WritingAReadOnlyStreamFails) {
     const std::string path = MakeFile("r.bin", "abc");
-    TFileStream in(path, TFileMode::OpenRead);
-    EXPECT_THROW(in.WriteBuffer("x", 1), EWriteError);
+    for (TFileMode mode : {TFileMode::OpenRead, TFileMode::OpenReadDenyWrite}) {
+        TFileStream in(path, mode);
+        EXPECT_THROW(in.WriteBuffer("x", 1), EWriteError);
+    }
     EXPECT_EQ(Contents(path), "abc");
 }
 
 TEST_F(FileStreamTest, OpenModesExcludeEachOther) {
+    // Where a writer's lock is only advisory, a reader that lets others write ignores it, so
+    // it opens beside an exclusive stream that Windows would shut it out from.
+#ifdef _WIN32
+    constexpr bool kBesideExclusive = false;
+#else
+    constexpr bool kBesideExclusive = true;
+#endif
+    using M = TFileMode;
     const struct {
         TFileMode first, second;
         bool secondOpens;
     } cases[] = {
-        {TFileMode::OpenRead, TFileMode::OpenRead, true},
-        {TFileMode::OpenRead, TFileMode::OpenReadWrite, false},
-        {TFileMode::OpenRead, TFileMode::Create, false},
-        {TFileMode::OpenReadWrite, TFileMode::OpenRead, false},
-        {TFileMode::OpenReadWrite, TFileMode::OpenReadWrite, false},
-        {TFileMode::Create, TFileMode::OpenRead, false},
+        {M::OpenRead, M::OpenRead, true},
+        {M::OpenRead, M::OpenReadDenyWrite, true},
+        {M::OpenRead, M::OpenReadWrite, false},
+        {M::OpenRead, M::Create, false},
+        {M::OpenReadDenyWrite, M::OpenRead, true},
+        {M::OpenReadDenyWrite, M::OpenReadDenyWrite, true},
+        {M::OpenReadDenyWrite, M::OpenReadWrite, false},
+        {M::OpenReadDenyWrite, M::Create, false},
+        {M::OpenReadWrite, M::OpenRead, kBesideExclusive},
+        {M::OpenReadWrite, M::OpenReadDenyWrite, false},
+        {M::OpenReadWrite, M::OpenReadWrite, false},
+        {M::Create, M::OpenRead, kBesideExclusive},
+        {M::Create, M::OpenReadDenyWrite, false},
     };
     int i = 0;
     for (const auto& c : cases) {
@@ -216,6 +234,26 @@ TEST_F(FileStreamTest, OpenModesExcludeEachOther) {
     const std::string path = MakeFile("again.bin", "x");
     { TFileStream held(path, TFileMode::OpenReadWrite); }
     EXPECT_NO_THROW(TFileStream(path, TFileMode::OpenReadWrite));
+}
+
+// Names are UTF-8 on Windows and bytes elsewhere, which on Linux are UTF-8 too: either way
+// the file has the name in its own characters, not in some code page's stand-ins.
+TEST_F(FileStreamTest, NamesInAnyLanguage) {
+    for (const char* name : {"\xE6\x9D\xB1\xE4\xBA\xAC.bin", "Z\xC3\xBCrich.bin",
+                             "g\xC3\xBCterbahn_\xE6\x9D\xB1.bin"}) {
+        // Joined by hand: a path made from a narrow name would read it in the ANSI code page.
+        const std::string path = dir_.string() + char(fs::path::preferred_separator) + name;
+        {
+            TFileStream out(path, TFileMode::Create);
+            out.WriteBuffer(name, std::strlen(name));
+        }
+        EXPECT_TRUE(fs::exists(dir_ / fs::path(reinterpret_cast<const char8_t*>(name)))) << name;
+        EXPECT_TRUE(rtl::FileExists(path)) << name;
+        TFileStream in(path, TFileMode::OpenRead);
+        std::string got(std::strlen(name), '\0');
+        in.ReadBuffer(got.data(), got.size());
+        EXPECT_EQ(got, name);
+    }
 }
 
 TEST_F(FileStreamTest, OpenFailuresNameTheFile) {

@@ -292,3 +292,38 @@ TEST_F(Win32FormTest, ListPicksButtonsAndMessageBoxesGoThroughTheModels) {
 }
 
 }  // namespace
+
+namespace {
+
+// A path edit shows its UTF-8 text in any language and gives it back whole; a character typed
+// into it still passes the key filter, and an edit of ANSI text beside it keeps its bytes as
+// before. (Typed characters come through the ANSI message loop, so only those of the code
+// page can be typed; a path comes from the open dialog.)
+TEST_F(Win32FormTest, APathEditShowsAndGivesBackEveryCharacter) {
+    const std::string path = "Z:\\\xE6\x9D\xB1\xE4\xBA\xAC\\g\xC3\xBCterbahn_\xE6\x9D\xB1.shp";
+    TEdit& shown = form.Create<TEdit>("Path", form);
+    shown.SetBounds(8, 72, 250, 21);
+    shown.SetUtf8Text(true);
+    shown.SetText(path);
+    other.SetText("Z\xFCrich");  // ANSI
+    std::string filtered;
+    shown.OnKeyPress = [&](TObject&, char& key) { filtered += key; };
+    ShowModalAndRun(form, [&] {
+        HWND window = FindByName(FormWindow(), "Path");
+        wchar_t wide[256] = {};
+        GetWindowTextW(window, wide, 256);
+        EXPECT_EQ(std::wstring(wide), L"Z:\\\x6771\x4EAC\\g\xFCterbahn_\x6771.shp");
+        EXPECT_EQ(shown.Text(), path);
+        EXPECT_EQ(TextOf(FindByName(FormWindow(), "Other")), "Z\xFCrich");
+
+        shown.SetText("");
+        for (wchar_t c : {L'a', L'\xFC'}) PostMessageW(window, WM_CHAR, c, 1);
+        Application().ProcessMessages();
+        EXPECT_EQ(shown.Text(), "a\xC3\xBC");
+        form.Close();
+    });
+    EXPECT_EQ(filtered, "a\xFC");  // the filter sees the code page's bytes
+    EXPECT_EQ(shown.Text(), "a\xC3\xBC");  // kept in the model once the window is gone
+}
+
+}  // namespace
