@@ -50,6 +50,11 @@ sed_win_sample=$(printf '%s' "$json_win_sample\\\\" | sed 's/[][\.*^$|]/\\&/g')
 
 passed=0 failed=0
 fail() { echo "e2e: $name: FAILED: $*"; failed=$((failed + 1)); }
+# Every message box of a log is also on that host's standard error, in the same order.
+boxes_agree() {
+  diff <(grep '"entry":"MessageBox"' "$1" | sed -E 's/.*"text":"(.*)"}\r?$/\1/') \
+       <(tr -d '\r' <"$2" | sed -n 's/^MessageBox  //p') >/dev/null
+}
 
 for case_file in "$here"/cases/*.script; do
   name=$(basename "$case_file" .script)
@@ -90,6 +95,8 @@ for case_file in "$here"/cases/*.script; do
   elif grep -Eq '"entry":"Add(Point|Line|Polygon)"' "$dir/win.log" &&
        ! grep -E '"entry":"Add(Point|Line|Polygon)"' "$dir/win.log" | grep -q '"record":"'; then
     fail "orvane-host.exe logged shapes without their record bytes"
+  elif ! boxes_agree "$dir/native.log" "$dir/native.err" || ! boxes_agree "$dir/win.log" "$dir/win.err"; then
+    fail "a host's standard error does not list the message boxes of its call log"
   elif grep -q 'moved the current directory' "$dir/win.err"; then
     fail "$(grep 'moved the current directory' "$dir/win.err")"
   else
@@ -97,6 +104,17 @@ for case_file in "$here"/cases/*.script; do
     passed=$((passed + 1))
   fi
 done
+
+# Without a script the message boxes still reach the person: on standard error, and in the
+# call log when there is one.
+name=messages-without-script
+dir="$work/$name"; mkdir -p "$dir"
+(cd "$dir" && "$shpimport" --layers 0 >plain.out 2>plain.err && "$shpimport" --layers 0 --log calls.log >logged.out 2>logged.err)
+e0112='E0112 No terrain layers available for data to be imported into'
+if ! grep -qx "MessageBox  $e0112" "$dir/plain.err"; then fail "shpimport --layers 0 did not say E0112"
+elif ! grep -q "\"entry\":\"MessageBox\",\"text\":\"$e0112\"" "$dir/calls.log" ||
+     ! boxes_agree "$dir/calls.log" "$dir/logged.err"; then fail "E0112 is not in the call log and on standard error"
+else echo "e2e: $name: ok"; passed=$((passed + 1)); fi
 
 # The run creates its key under the current user and stores nothing in it.
 name=registry-key
