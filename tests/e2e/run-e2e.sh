@@ -105,6 +105,40 @@ for case_file in "$here"/cases/*.script; do
   fi
 done
 
+# The hostile-files table (tests/hostile): every row through both hosts, one process each, in
+# a folder of its own per host, since opening a table may rewrite its header.
+name=hostile
+hostile_table="$native/tests/hostile/hostile-table"
+hdir="$work/hostile"; mkdir -p "$hdir/native" "$hdir/win"
+if [ ! -x "$hostile_table" ]; then fail "$hostile_table is missing"
+elif ! "$hostile_table" make "$hdir/native" || ! "$hostile_table" make "$hdir/win"; then fail "its files cannot be made"
+else
+  win_hdir=$(winpath "$hdir/win")
+  sed "s|@DIR@/|$hdir/native/|g" "$hdir/native/hostile.script" >"$hdir/native.script"
+  sed "s|@DIR@/|${win_hdir//\\/\\\\}\\\\|g" "$hdir/win/hostile.script" >"$hdir/win.script"
+  (cd "$hdir" && "$shpimport" --script native.script --log native.log >native.out 2>native.err)
+  native_rc=$?
+  (cd "$hdir" && timeout 300 "$wine_run" "$host" --plugin "$win_dll" --script win.script --log win.log \
+     >win.out 2>win.err)
+  win_rc=$?
+  json_win_hdir=${win_hdir//\\/\\\\}
+  sed_win_hdir=$(printf '%s' "$json_win_hdir\\\\" | sed 's/[][\.*^$|]/\\&/g')
+  sed "s|$sed_win_hdir|$hdir/native/|g" "$hdir/win.log" >"$hdir/win.norm" 2>/dev/null
+  [ "$native_rc" = 0 ] || sed 's/^/    shpimport: /' "$hdir/native.err" | tail -3
+  [ "$win_rc" = 0 ] || sed 's/^/    orvane-host: /' "$hdir/win.err" | grep -v 'Read access denied' | tail -3
+  "$hostile_table" check "$hdir/native.log" "$hdir/win.norm" >"$hdir/check" 2>&1
+  grep -v ': ok$' "$hdir/check" | sed 's/^/e2e: /'
+  line=$(grep -E '^hostile: [0-9]+ passed, [0-9]+ failed' "$hdir/check" | tail -1)
+  if [ -z "$line" ]; then fail "no summary from the check"
+  else
+    passed=$((passed + $(sed -E 's/hostile: ([0-9]+) passed.*/\1/' <<<"$line")))
+    failed=$((failed + $(sed -E 's/.* ([0-9]+) failed.*/\1/' <<<"$line")))
+  fi
+  if ! boxes_agree "$hdir/native.log" "$hdir/native.err" || ! boxes_agree "$hdir/win.log" "$hdir/win.err"; then
+    fail "a host's standard error does not list the message boxes of its call log"
+  fi
+fi
+
 # Without a script the message boxes still reach the person: on standard error, and in the
 # call log when there is one.
 name=messages-without-script
