@@ -105,8 +105,10 @@ for case_file in "$here"/cases/*.script; do
   fi
 done
 
-# The hostile-files table (tests/hostile): every row through both hosts, one process each, in
-# a folder of its own per host, since opening a table may rewrite its header.
+# The hostile-files table (tests/hostile): every row through both hosts, its rows dealt to a
+# few scripts whose orvane-host.exe processes run side by side (the open dialog's time under
+# Wine is spent waiting); a folder of files per host, since opening a table may rewrite its
+# header.
 name=hostile
 hostile_table="$native/tests/hostile/hostile-table"
 hdir="$work/hostile"; mkdir -p "$hdir/native" "$hdir/win"
@@ -114,28 +116,35 @@ if [ ! -x "$hostile_table" ]; then fail "$hostile_table is missing"
 elif ! "$hostile_table" make "$hdir/native" || ! "$hostile_table" make "$hdir/win"; then fail "its files cannot be made"
 else
   win_hdir=$(winpath "$hdir/win")
-  sed "s|@DIR@/|$hdir/native/|g" "$hdir/native/hostile.script" >"$hdir/native.script"
-  sed "s|@DIR@/|${win_hdir//\\/\\\\}\\\\|g" "$hdir/win/hostile.script" >"$hdir/win.script"
-  (cd "$hdir" && "$shpimport" --script native.script --log native.log >native.out 2>native.err)
-  native_rc=$?
-  (cd "$hdir" && timeout 300 "$wine_run" "$host" --plugin "$win_dll" --script win.script --log win.log \
-     >win.out 2>win.err)
-  win_rc=$?
   json_win_hdir=${win_hdir//\\/\\\\}
   sed_win_hdir=$(printf '%s' "$json_win_hdir\\\\" | sed 's/[][\.*^$|]/\\&/g')
-  sed "s|$sed_win_hdir|$hdir/native/|g" "$hdir/win.log" >"$hdir/win.norm" 2>/dev/null
-  [ "$native_rc" = 0 ] || sed 's/^/    shpimport: /' "$hdir/native.err" | tail -3
-  [ "$win_rc" = 0 ] || sed 's/^/    orvane-host: /' "$hdir/win.err" | grep -v 'Read access denied' | tail -3
-  "$hostile_table" check "$hdir/native.log" "$hdir/win.norm" >"$hdir/check" 2>&1
+  groups=()
+  for script in "$hdir"/native/hostile-*.script; do
+    g=$(basename "$script" .script); g=${g#hostile-}; groups+=("$g")
+    sed "s|@DIR@/|$hdir/native/|g" "$script" >"$hdir/native-$g.script"
+    sed "s|@DIR@/|${win_hdir//\\/\\\\}\\\\|g" "$hdir/win/hostile-$g.script" >"$hdir/win-$g.script"
+    (cd "$hdir" && "$shpimport" --script "native-$g.script" --log "native-$g.log" >"native-$g.out" 2>"native-$g.err")
+    echo $? >"$hdir/native-$g.rc"
+    (cd "$hdir" && timeout 300 "$wine_run" "$host" --plugin "$win_dll" --script "win-$g.script" --log "win-$g.log" \
+       >"win-$g.out" 2>"win-$g.err"; echo $? >"win-$g.rc") &
+  done
+  wait
+  for g in "${groups[@]}"; do
+    sed "s|$sed_win_hdir|$hdir/native/|g" "$hdir/win-$g.log" >"$hdir/winnorm-$g.log" 2>/dev/null
+    for host_name in native win; do
+      [ "$(cat "$hdir/$host_name-$g.rc")" = 0 ] ||
+        echo "e2e: hostile: $host_name host, script $g: exit $(cat "$hdir/$host_name-$g.rc"): $(grep -v 'Read access denied' "$hdir/$host_name-$g.err" | tail -1)"
+      boxes_agree "$hdir/$host_name-$g.log" "$hdir/$host_name-$g.err" ||
+        fail "script $g: the $host_name host's standard error does not list the message boxes of its call log"
+    done
+  done
+  "$hostile_table" check "$hdir/native" "$hdir/winnorm" >"$hdir/check" 2>&1
   grep -v ': ok$' "$hdir/check" | sed 's/^/e2e: /'
   line=$(grep -E '^hostile: [0-9]+ passed, [0-9]+ failed' "$hdir/check" | tail -1)
   if [ -z "$line" ]; then fail "no summary from the check"
   else
     passed=$((passed + $(sed -E 's/hostile: ([0-9]+) passed.*/\1/' <<<"$line")))
     failed=$((failed + $(sed -E 's/.* ([0-9]+) failed.*/\1/' <<<"$line")))
-  fi
-  if ! boxes_agree "$hdir/native.log" "$hdir/native.err" || ! boxes_agree "$hdir/win.log" "$hdir/win.err"; then
-    fail "a host's standard error does not list the message boxes of its call log"
   fi
 fi
 

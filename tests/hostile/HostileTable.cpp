@@ -4,8 +4,9 @@
 // AddPolygon with its vertices). Both hosts run every row from one script each; the end-to-end
 // runner hands their logs to `check`, which wants each host to give the row's outcome and both
 // to give the same lines.
-//   hostile-table make FOLDER               every row's files and FOLDER/hostile.script
-//   hostile-table check NATIVE.log WIN.log  one line per row, then "hostile: N passed, N failed"
+//   hostile-table make FOLDER             every row's files and the scripts hostile-1..4.script
+//   hostile-table check NATIVE WIN        reads NATIVE-1.log.. and WIN-1.log..; one line per
+//                                         row, then "hostile: N passed, N failed, N pending"
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -286,31 +287,59 @@ bool IsPending(const std::string& name) {
 // ---------------------------------------------------------------------------------------------
 // make
 
+// Under Wine every open dialog costs about two seconds of waiting, not of work, so the rows
+// are dealt to a few scripts that the runner plays in host processes side by side.
+constexpr int kGroups = 4;
+
+std::vector<const TRow*> Run(const std::vector<TRow>& rows, int group) {
+    std::vector<const TRow*> run;
+    int k = 0;
+    for (const TRow& row : rows)
+        if (!IsPending(row.Name) && k++ % kGroups == group) run.push_back(&row);
+    return run;
+}
+
+// A probe that stops at the main file's header leaves the column choice of the file before;
+// such a row starts from a good file chosen, so every row starts alike.
+bool ProbeStops(const TRow& row) {
+    return !row.Messages.empty() && (row.Messages[0] == kE0115 || row.Messages[0] == kE0116);
+}
+
 int Make(const std::string& folder) {
     const std::string dir = folder + "/";
-    {
-        TSet reset = Points();
-        WriteFile(dir + "reset.shp", reset.Shp);
-        WriteFile(dir + "reset.shx", reset.Shx);
-        WriteFile(dir + "reset.dbf", reset.Dbf);
+    // A good file per script: a table open in one host process cannot be opened in another.
+    for (int group = 1; group <= kGroups; ++group) {
+        const std::string reset = dir + "good-" + std::to_string(group);
+        TSet good = Points();
+        WriteFile(reset + ".shp", good.Shp);
+        WriteFile(reset + ".shx", good.Shx);
+        WriteFile(reset + ".dbf", good.Dbf);
     }
-    std::ofstream script(dir + "hostile.script");
-    script << "# The hostile-files table: a good file first, so every row starts alike; then the\n"
-              "# row's file and its steps; a dump ends each row.\n";
-    for (const TRow& row : Rows()) {
+    const std::vector<TRow> rows = Rows();
+    std::vector<std::string> extension;
+    for (const TRow& row : rows) {
         TSet set = row.Make();
         WriteFile(dir + row.Name + "." + set.ShpExt, set.Shp);
         if (set.HasShx) WriteFile(dir + row.Name + "." + set.ShxExt, set.Shx);
         if (set.HasDbf) WriteFile(dir + row.Name + "." + set.DbfExt, set.Dbf);
-        if (IsPending(row.Name)) continue;
-        script << "# " << row.Name << "\nchoose @DIR@/reset.shp\nchoose @DIR@/" << row.Name << "." << set.ShpExt
-               << "\n" << row.Steps << "\ndump\n";
+        extension.push_back(set.ShpExt);
     }
-    script << "exit\n";
-    script.close();
-    if (!script) {
-        std::cerr << "hostile-table: cannot write " << dir << "hostile.script\n";
-        return 1;
+    for (int group = 0; group < kGroups; ++group) {
+        const std::string name = dir + "hostile-" + std::to_string(group + 1) + ".script";
+        std::ofstream script(name);
+        script << "# Rows of the hostile-files table: the row's file, its steps, a dump.\n";
+        for (const TRow* row : Run(rows, group)) {
+            script << "# " << row->Name << "\n";
+            if (ProbeStops(*row)) script << "choose @DIR@/good-" << group + 1 << ".shp\n";
+            script << "choose @DIR@/" << row->Name << "." << extension[std::size_t(row - rows.data())] << "\n"
+                   << row->Steps << "\ndump\n";
+        }
+        script << "exit\n";
+        script.close();
+        if (!script) {
+            std::cerr << "hostile-table: cannot write " << name << "\n";
+            return 1;
+        }
     }
     return 0;
 }
@@ -448,24 +477,31 @@ std::string Mismatch(const TRow& row, const TSegment& s) {
     return why.str();
 }
 
-int Check(const std::string& nativeLog, const std::string& winLog) {
-    const std::vector<TSegment> native = Segments(nativeLog), win = Segments(winLog);
+// The logs are PREFIX-1.log to PREFIX-4.log of each host, one per script.
+int Check(const std::string& nativePrefix, const std::string& winPrefix) {
+    const std::vector<TRow> rows = Rows();
+    std::vector<std::vector<TSegment>> native, win;
+    for (int group = 0; group < kGroups; ++group) {
+        native.push_back(Segments(nativePrefix + "-" + std::to_string(group + 1) + ".log"));
+        win.push_back(Segments(winPrefix + "-" + std::to_string(group + 1) + ".log"));
+    }
     int passed = 0, failed = 0, k = 0;
-    for (const TRow& row : Rows()) {
+    for (const TRow& row : rows) {
         if (IsPending(row.Name)) {
             std::cout << "hostile: " << row.Name << ": pending, not run\n";
             continue;
         }
+        const std::size_t group = std::size_t(k % kGroups), at = std::size_t(k / kGroups);
+        ++k;
         std::string why;
-        if (std::size_t(k) >= native.size() || std::size_t(k) >= win.size()) {
+        if (at >= native[group].size() || at >= win[group].size()) {
             why = " the run of a host ended before the row";
         } else {
-            if (std::string m = Mismatch(row, native[std::size_t(k)]); !m.empty()) why += " shpimport:" + m;
-            if (std::string m = Mismatch(row, win[std::size_t(k)]); !m.empty()) why += " orvane-host:" + m;
-            if (why.empty() && native[std::size_t(k)].Lines != win[std::size_t(k)].Lines)
-                why = " the hosts' call-log lines differ";
+            const TSegment &n = native[group][at], &w = win[group][at];
+            if (std::string m = Mismatch(row, n); !m.empty()) why += " shpimport:" + m;
+            if (std::string m = Mismatch(row, w); !m.empty()) why += " orvane-host:" + m;
+            if (why.empty() && n.Lines != w.Lines) why = " the hosts' call-log lines differ";
         }
-        ++k;
         if (why.empty()) {
             std::cout << "hostile: " << row.Name << ": ok\n";
             ++passed;
@@ -489,6 +525,6 @@ int main(int argc, char** argv) {
         std::cerr << "hostile-table: " << e.what() << "\n";
         return 1;
     }
-    std::cerr << "usage: hostile-table make FOLDER | check NATIVE.log WIN.log\n";
+    std::cerr << "usage: hostile-table make FOLDER | check NATIVE_PREFIX WIN_PREFIX\n";
     return 2;
 }
