@@ -142,6 +142,9 @@ std::vector<TRow> Rows() {
          "import", {}, "Completed", "P1,2"},
         {"shp-content-beyond-end", points([](TSet& s) { s.HasShx = false; PatchI32BE(s.Shp, Record(s, 2) + kContentLength, 11); }),
          "import", {}, "Completed", "P1,2 P3,4"},
+        // Read through the index, a record whose header contradicts its entry sends nothing.
+        {"shp-content-against-index", points([](TSet& s) { PatchI32BE(s.Shp, Record(s, 1) + kContentLength, 9); }),
+         "import", {}, "Completed", "P1,2 P5,6"},
         // Counts that do not fit their record: that record sends nothing.
         {"shp-numparts-negative", lines([](TSet& s) { PatchI32LE(s.Shp, Record(s, 0) + kNumParts, -1); }),
          "import", {}, "Completed", kLine1},
