@@ -226,7 +226,8 @@ std::vector<TRow> Rows() {
              Insert(s.Dbf, kPointTableHeader, 1);
              PatchU16LE(s.Dbf, kDbfHeaderLength, std::uint16_t(kPointTableHeader + 1));
          }),
-         kByName, {}, "Completed", "P5,6", kColumns, kNames},
+         // read one byte early, the numbers would take the blank before them and be none
+         "column VAL\nvalue 3\nimport", {}, "Completed", "P5,6", kColumns, std::vector<std::string>{"1", "2", "3"}},
         // The header's record length is not what records are read by.
         {"dbf-record-length-0", points([](TSet& s) { PatchU16LE(s.Dbf, kDbfRecordLength, 0); }),
          kByName, {}, "Completed", "P5,6", kColumns, kNames},
