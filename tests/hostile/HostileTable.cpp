@@ -128,19 +128,26 @@ std::vector<TRow> Rows() {
     const double kNaN = std::numeric_limits<double>::quiet_NaN();
     const double kInf = std::numeric_limits<double>::infinity();
     const std::string kLine1 = "L[[10,10],[11,11]] L[[12,12],[13,13],[14,14]]";
+    // The points without their index, record r's Content Length set to `words`.
+    auto unindexed = [&](std::size_t r, std::int32_t words) {
+        return points([=](TSet& s) {
+            s.HasShx = false;
+            PatchI32BE(s.Shp, Record(s, r) + kContentLength, words);
+        });
+    };
     return {
         // Main files read without an index: the walk follows the Content Lengths. One that
         // reaches past the end ends the import; a wrong one costs its record and the walk's
         // step with the records after it.
-        {"shp-content-negative", points([](TSet& s) { s.HasShx = false; PatchI32BE(s.Shp, Record(s, 1) + kContentLength, -1); }),
+        {"shp-content-negative", unindexed(1, -1),
          "import", {}, "Completed", "P1,2"},
-        {"shp-content-zero", points([](TSet& s) { s.HasShx = false; PatchI32BE(s.Shp, Record(s, 1) + kContentLength, 0); }),
+        {"shp-content-zero", unindexed(1, 0),
          "import", {}, "Completed", "P1,2"},
-        {"shp-content-odd", points([](TSet& s) { s.HasShx = false; PatchI32BE(s.Shp, Record(s, 0) + kContentLength, 11); }),
+        {"shp-content-odd", unindexed(0, 11),
          "import", {}, "Completed", "P1,2"},
-        {"shp-content-huge", points([](TSet& s) { s.HasShx = false; PatchI32BE(s.Shp, Record(s, 1) + kContentLength, 0x7FFFFFFF); }),
+        {"shp-content-huge", unindexed(1, 0x7FFFFFFF),
          "import", {}, "Completed", "P1,2"},
-        {"shp-content-beyond-end", points([](TSet& s) { s.HasShx = false; PatchI32BE(s.Shp, Record(s, 2) + kContentLength, 11); }),
+        {"shp-content-beyond-end", unindexed(2, 11),
          "import", {}, "Completed", "P1,2 P3,4"},
         // Read through the index, a record whose header contradicts its entry sends nothing.
         {"shp-content-against-index", points([](TSet& s) { PatchI32BE(s.Shp, Record(s, 1) + kContentLength, 9); }),
