@@ -195,6 +195,7 @@ void THostSession::LogRunPlugin(int result) {
 }
 void THostSession::LogMessageBox(const std::string& text) {
     std::lock_guard<std::mutex> hold(lock_);
+    std::cerr << "MessageBox  " << text << std::endl;
     if (log_) log_->MessageBox(text);
 }
 void THostSession::LogDialog(const std::vector<TCallLog::TControlState>& controls) {
@@ -318,9 +319,10 @@ int RunHostProgram(const THostOptions& options, const TPluginExports& exports, T
     if (!lastFile.empty()) records = std::async(std::launch::async, ShapeRecordCount, lastFile);
 
     if (script) performer.Start(*script, scriptName, *session);
+    else performer.StartUnscripted(*session);
     const std::int32_t result = exports.RunPlugin();
     session->LogRunPlugin(result);
-    TScriptOutcome outcome = script ? performer.Finish() : TScriptOutcome{};
+    TScriptOutcome outcome = performer.Finish();
 
     session->PrintSummary(report, result, lastFile, records.valid() ? records.get() : -1, outcome.Timings);
     if (!session->WriteSvgFile(std::cerr)) return 1;

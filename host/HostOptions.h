@@ -70,6 +70,8 @@ public:
     void LogDescribePlugin(const std::string& name, int kind);
     void LogInitPlugin();
     void LogRunPlugin(int result);
+    // Logs a message box and prints it on standard error: a run without a call log or a
+    // script still tells the person what the plug-in said.
     void LogMessageBox(const std::string& text);
     void LogDialog(const std::vector<TCallLog::TControlState>& controls);
 
@@ -93,6 +95,9 @@ class TScriptPerformer {
 public:
     virtual ~TScriptPerformer() = default;
     virtual void Start(const TScript& script, const std::string& name, THostSession& session) = 0;
+    // A run without a script: the message boxes are still the session's, where the host
+    // answers them itself. Finish ends it too.
+    virtual void StartUnscripted(THostSession&) {}
     virtual TScriptOutcome Finish() = 0;
 };
 

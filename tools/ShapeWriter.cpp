@@ -202,6 +202,38 @@ std::vector<std::uint8_t> DbfBytes(const TDbfTable& table) {
     return out.Take();
 }
 
+void PatchI32BE(std::vector<std::uint8_t>& bytes, std::size_t at, std::int32_t value) {
+    auto u = std::uint32_t(value);
+    for (std::size_t i = 0; i < 4; ++i) bytes.at(at + i) = std::uint8_t(u >> (24 - 8 * i));
+}
+
+void PatchI32LE(std::vector<std::uint8_t>& bytes, std::size_t at, std::int32_t value) {
+    auto u = std::uint32_t(value);
+    for (std::size_t i = 0; i < 4; ++i) bytes.at(at + i) = std::uint8_t(u >> (8 * i));
+}
+
+void PatchU16LE(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint16_t value) {
+    bytes.at(at) = std::uint8_t(value);
+    bytes.at(at + 1) = std::uint8_t(value >> 8);
+}
+
+void PatchF64LE(std::vector<std::uint8_t>& bytes, std::size_t at, double value) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    for (std::size_t i = 0; i < 8; ++i) bytes.at(at + i) = std::uint8_t(bits >> (8 * i));
+}
+
+std::size_t ShpRecordOffset(const std::vector<std::uint8_t>& shp, std::size_t record) {
+    std::size_t at = detail::kMainHeaderSize;
+    for (std::size_t i = 0; i < record; ++i) {
+        std::uint32_t words = 0;
+        for (std::size_t b = 4; b < 8; ++b) words = words << 8 | shp.at(at + b);
+        at += detail::kRecordHeaderSize + 2 * std::size_t(words);
+    }
+    if (at + detail::kRecordHeaderSize > shp.size()) throw std::out_of_range("no such record");
+    return at;
+}
+
 void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));

@@ -49,6 +49,16 @@ struct TDbfTable {
 
 std::vector<std::uint8_t> DbfBytes(const TDbfTable& table);
 
+// Damaged files for tests: the bytes of a valid file with one field overwritten at a known
+// offset, so a test names exactly what is broken and everything else stays valid.
+void PatchI32BE(std::vector<std::uint8_t>& bytes, std::size_t at, std::int32_t value);
+void PatchI32LE(std::vector<std::uint8_t>& bytes, std::size_t at, std::int32_t value);
+void PatchU16LE(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint16_t value);
+void PatchF64LE(std::vector<std::uint8_t>& bytes, std::size_t at, double value);
+// Where record `record` (from 0) of a main file starts, found by walking the Content Lengths
+// from the header on; the file must be valid up to that record.
+std::size_t ShpRecordOffset(const std::vector<std::uint8_t>& shp, std::size_t record);
+
 // Writes base + ".shp", ".shx" and ".dbf". Raises std::runtime_error naming the file when it
 // cannot be written.
 void WriteShapefile(const std::string& base, const TShapeFile& file, const TDbfTable& table);

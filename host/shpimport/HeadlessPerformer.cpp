@@ -91,6 +91,13 @@ void THeadlessPerformer::Start(const TScript& script, const std::string& name, T
     });
 }
 
+void THeadlessPerformer::StartUnscripted(THostSession& session) {
+    THeadlessBackend& backend = THeadlessBackend::Install();
+    backend.Reset();
+    backend.OnMessageBox = [&session](const std::string& text) { session.LogMessageBox(text); };
+    outcome_ = {};
+}
+
 TScriptOutcome THeadlessPerformer::Finish() {
     THeadlessBackend& backend = THeadlessBackend::Install();
     backend.SetModalDriver(nullptr);

@@ -6,6 +6,8 @@
 class THeadlessPerformer : public TScriptPerformer {
 public:
     void Start(const TScript& script, const std::string& name, THostSession& session) override;
+    // Boxes are answered OK and reach the session; the dialog closes as soon as it opens.
+    void StartUnscripted(THostSession& session) override;
     TScriptOutcome Finish() override;
 
 private:

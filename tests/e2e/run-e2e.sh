@@ -50,6 +50,11 @@ sed_win_sample=$(printf '%s' "$json_win_sample\\\\" | sed 's/[][\.*^$|]/\\&/g')
 
 passed=0 failed=0
 fail() { echo "e2e: $name: FAILED: $*"; failed=$((failed + 1)); }
+# Every message box of a log is also on that host's standard error, in the same order.
+boxes_agree() {
+  diff <(grep '"entry":"MessageBox"' "$1" | sed -E 's/.*"text":"(.*)"}\r?$/\1/') \
+       <(tr -d '\r' <"$2" | sed -n 's/^MessageBox  //p') >/dev/null
+}
 
 for case_file in "$here"/cases/*.script; do
   name=$(basename "$case_file" .script)
@@ -90,6 +95,8 @@ for case_file in "$here"/cases/*.script; do
   elif grep -Eq '"entry":"Add(Point|Line|Polygon)"' "$dir/win.log" &&
        ! grep -E '"entry":"Add(Point|Line|Polygon)"' "$dir/win.log" | grep -q '"record":"'; then
     fail "orvane-host.exe logged shapes without their record bytes"
+  elif ! boxes_agree "$dir/native.log" "$dir/native.err" || ! boxes_agree "$dir/win.log" "$dir/win.err"; then
+    fail "a host's standard error does not list the message boxes of its call log"
   elif grep -q 'moved the current directory' "$dir/win.err"; then
     fail "$(grep 'moved the current directory' "$dir/win.err")"
   else
@@ -97,6 +104,60 @@ for case_file in "$here"/cases/*.script; do
     passed=$((passed + 1))
   fi
 done
+
+# The hostile-files table (tests/hostile): every row through both hosts, its rows dealt to a
+# few scripts whose orvane-host.exe processes run side by side (the open dialog's time under
+# Wine is spent waiting); a folder of files per host, since opening a table may rewrite its
+# header.
+name=hostile
+hostile_table="$native/tests/hostile/hostile-table"
+hdir="$work/hostile"; mkdir -p "$hdir/native" "$hdir/win"
+if [ ! -x "$hostile_table" ]; then fail "$hostile_table is missing"
+elif ! "$hostile_table" make "$hdir/native" || ! "$hostile_table" make "$hdir/win"; then fail "its files cannot be made"
+else
+  win_hdir=$(winpath "$hdir/win")
+  json_win_hdir=${win_hdir//\\/\\\\}
+  sed_win_hdir=$(printf '%s' "$json_win_hdir\\\\" | sed 's/[][\.*^$|]/\\&/g')
+  groups=()
+  for script in "$hdir"/native/hostile-*.script; do
+    g=$(basename "$script" .script); g=${g#hostile-}; groups+=("$g")
+    sed "s|@DIR@/|$hdir/native/|g" "$script" >"$hdir/native-$g.script"
+    sed "s|@DIR@/|${win_hdir//\\/\\\\}\\\\|g" "$hdir/win/hostile-$g.script" >"$hdir/win-$g.script"
+    (cd "$hdir" && "$shpimport" --script "native-$g.script" --log "native-$g.log" >"native-$g.out" 2>"native-$g.err")
+    echo $? >"$hdir/native-$g.rc"
+    (cd "$hdir" && timeout 300 "$wine_run" "$host" --plugin "$win_dll" --script "win-$g.script" --log "win-$g.log" \
+       >"win-$g.out" 2>"win-$g.err"; echo $? >"win-$g.rc") &
+  done
+  wait
+  for g in "${groups[@]}"; do
+    sed "s|$sed_win_hdir|$hdir/native/|g" "$hdir/win-$g.log" >"$hdir/winnorm-$g.log" 2>/dev/null
+    for host_name in native win; do
+      [ "$(cat "$hdir/$host_name-$g.rc")" = 0 ] ||
+        echo "e2e: hostile: $host_name host, script $g: exit $(cat "$hdir/$host_name-$g.rc"): $(grep -v 'Read access denied' "$hdir/$host_name-$g.err" | tail -1)"
+      boxes_agree "$hdir/$host_name-$g.log" "$hdir/$host_name-$g.err" ||
+        fail "script $g: the $host_name host's standard error does not list the message boxes of its call log"
+    done
+  done
+  "$hostile_table" check "$hdir/native" "$hdir/winnorm" >"$hdir/check" 2>&1
+  grep -v ': ok$' "$hdir/check" | sed 's/^/e2e: /'
+  line=$(grep -E '^hostile: [0-9]+ passed, [0-9]+ failed' "$hdir/check" | tail -1)
+  if [ -z "$line" ]; then fail "no summary from the check"
+  else
+    passed=$((passed + $(sed -E 's/hostile: ([0-9]+) passed.*/\1/' <<<"$line")))
+    failed=$((failed + $(sed -E 's/.* ([0-9]+) failed.*/\1/' <<<"$line")))
+  fi
+fi
+
+# Without a script the message boxes still reach the person: on standard error, and in the
+# call log when there is one.
+name=messages-without-script
+dir="$work/$name"; mkdir -p "$dir"
+(cd "$dir" && "$shpimport" --layers 0 >plain.out 2>plain.err && "$shpimport" --layers 0 --log calls.log >logged.out 2>logged.err)
+e0112='E0112 No terrain layers available for data to be imported into'
+if ! grep -qx "MessageBox  $e0112" "$dir/plain.err"; then fail "shpimport --layers 0 did not say E0112"
+elif ! grep -q "\"entry\":\"MessageBox\",\"text\":\"$e0112\"" "$dir/calls.log" ||
+     ! boxes_agree "$dir/calls.log" "$dir/logged.err"; then fail "E0112 is not in the call log and on standard error"
+else echo "e2e: $name: ok"; passed=$((passed + 1)); fi
 
 # The run creates its key under the current user and stores nothing in it.
 name=registry-key
