@@ -116,7 +116,16 @@ void TDBF::ReadFieldDescriptors() {
     dataStart_ = std::max(afterTerminator, std::int32_t(headerLength));
     // What the file holds bounds every walk, whatever the header's count claims; a record
     // that the end of the file cuts short still counts.
-    const std::int64_t recordBytes = tableStream_->Size() - dataStart_;
+    std::int64_t recordBytes = tableStream_->Size() - dataStart_;
+    // The end-of-file marker that writers put after the last record is no record of its own,
+    // even where the header claims more records than the file holds.
+    if (recordLength_ > 1 && recordBytes > 0 && recordBytes % recordLength_ == 1) {
+        const std::int64_t position = tableStream_->Position();
+        unsigned char last = 0;
+        tableStream_->SetPosition(tableStream_->Size() - 1);
+        if (tableStream_->Read(&last, 1) == 1 && last == DBFEndOfFile) --recordBytes;
+        tableStream_->SetPosition(position);
+    }
     fileRecords_ = recordBytes <= 0 ? 0
                                     : std::int32_t(std::min<std::int64_t>(
                                           (recordBytes + recordLength_ - 1) / recordLength_,

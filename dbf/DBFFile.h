@@ -12,6 +12,7 @@ constexpr int DBFDescriptorSize = 32;
 constexpr unsigned char DBFDeletedFlag = '*';
 constexpr unsigned char DBFPresentFlag = ' ';
 constexpr unsigned char DBFTerminator = 0x0D;  // ends the field descriptors
+constexpr unsigned char DBFEndOfFile = 0x1A;    // after the last record
 
 struct TDBFHeader {
     static constexpr int RecordCountOffset = 4;

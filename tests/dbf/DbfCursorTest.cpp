@@ -327,6 +327,18 @@ TEST(DbfCursor, WalksEndWithTheFileAndACutLastRecordReadsAsBlanks) {
     EXPECT_EQ(t.RecNo(), 2) << "a number beyond the file lands on its last record";
 }
 
+// Writers end the file with a marker byte after the last record; a header that claims more
+// records does not make the marker a record of its own.
+TEST(DbfCursor, TheEndOfFileMarkerIsNoRecord) {
+    TempDir dir;
+    DbfBuilder b;
+    b.Add({"ID", 'C', 4}).RecordCount(9).Row({"one"}).Row({"two"}).RawRow("\x1A");
+    ProbeDBF t;
+    t.SetTableName(b.Write(dir.Path("marked.dbf")));
+    t.SetActive(true);
+    EXPECT_EQ(Walk(t), (std::vector<int>{1, 2}));
+}
+
 TEST(DbfCursor, NoHeaderValueMakesAWalkLong) {
     TempDir dir;
     // Three records of "r0".."r2", under headers that claim anything.

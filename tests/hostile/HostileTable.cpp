@@ -6,7 +6,7 @@
 // to give the same lines.
 //   hostile-table make FOLDER             every row's files and the scripts hostile-1..4.script
 //   hostile-table check NATIVE WIN        reads NATIVE-1.log.. and WIN-1.log..; one line per
-//                                         row, then "hostile: N passed, N failed, N pending"
+//                                         row, then "hostile: N passed, N failed"
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -112,11 +112,6 @@ struct TRow {
     TList Columns = std::nullopt, Values = std::nullopt;  // the lists, where the row is about them
 };
 
-// Rows whose outcome needs a change of the table or the import that is not yet on this
-// branch: they are listed and not run. The list goes when the change lands.
-const std::vector<std::string> kPending{
-    "dbf-header-padded",   "dbf-header-backlink",         "dbf-header-one-extra-byte",
-    "dbf-count-huge",      "dbf-count-below-shapes",      "dbf-deleted-row"};
 
 std::vector<TRow> Rows() {
     auto points = [](std::function<void(TSet&)> damage) {
@@ -245,10 +240,7 @@ std::vector<TRow> Rows() {
         // Record counts: a huge one lists what the file holds (its end-of-file byte taken off,
         // so it holds exactly three); none or a negative one lists nothing, and every shape
         // then has the empty value that the empty choice asks for.
-        {"dbf-count-huge", points([](TSet& s) {
-             s.Dbf.pop_back();
-             PatchI32LE(s.Dbf, kDbfCount, 0x7FFFFFFF);
-         }),
+        {"dbf-count-huge", points([](TSet& s) { PatchI32LE(s.Dbf, kDbfCount, 0x7FFFFFFF); }),
          kByName, {}, "Completed", "P5,6", kColumns, kNames},
         {"dbf-count-negative", points([](TSet& s) { PatchI32LE(s.Dbf, kDbfCount, -1); }),
          "column NAME\nimport", {}, "Completed", kAllPoints, kColumns, std::vector<std::string>{}},
@@ -289,12 +281,6 @@ std::vector<TRow> Rows() {
     };
 }
 
-bool IsPending(const std::string& name) {
-    for (const std::string& p : kPending)
-        if (p == name) return true;
-    return false;
-}
-
 // ---------------------------------------------------------------------------------------------
 // make
 
@@ -306,7 +292,7 @@ std::vector<const TRow*> Run(const std::vector<TRow>& rows, int group) {
     std::vector<const TRow*> run;
     int k = 0;
     for (const TRow& row : rows)
-        if (!IsPending(row.Name) && k++ % kGroups == group) run.push_back(&row);
+        if (k++ % kGroups == group) run.push_back(&row);
     return run;
 }
 
@@ -498,10 +484,6 @@ int Check(const std::string& nativePrefix, const std::string& winPrefix) {
     }
     int passed = 0, failed = 0, k = 0;
     for (const TRow& row : rows) {
-        if (IsPending(row.Name)) {
-            std::cout << "hostile: " << row.Name << ": pending, not run\n";
-            continue;
-        }
         const std::size_t group = std::size_t(k % kGroups), at = std::size_t(k / kGroups);
         ++k;
         std::string why;
@@ -521,7 +503,7 @@ int Check(const std::string& nativePrefix, const std::string& winPrefix) {
             ++failed;
         }
     }
-    std::cout << "hostile: " << passed << " passed, " << failed << " failed, " << kPending.size() << " pending\n";
+    std::cout << "hostile: " << passed << " passed, " << failed << " failed\n";
     return failed == 0 ? 0 : 1;
 }
 
