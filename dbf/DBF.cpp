@@ -14,10 +14,10 @@
 
 namespace {
 
-constexpr int BookmarkBytes = 4;
-constexpr int BufferTail = 8;     // bookmark, bookmark flag and three spare bytes
-constexpr int DateWidth = 8;      // "yyyymmdd"
-constexpr std::int32_t MaxHeaderRecordLength = 32767;
+constexpr int kBookmarkBytes = 4;
+constexpr int kBufferTail = 8;     // bookmark, bookmark flag and three spare bytes
+constexpr int kDateWidth = 8;      // "yyyymmdd"
+constexpr std::int32_t kMaxHeaderRecordLength = 32767;
 
 TFieldType TypeLetterKind(unsigned char letter) {
     switch (letter) {
@@ -59,15 +59,15 @@ void TDBF::OpenTable() {
                            : shareWrite_ ? TFileMode::OpenRead
                                          : TFileMode::OpenReadDenyWrite;
     tableStream_ = std::make_unique<TFileStream>(path, mode);
-    tableStream_->ReadBuffer(header_.Bytes.data(), DBFHeaderSize);
+    tableStream_->ReadBuffer(header_.Bytes.data(), kDBFHeaderSize);
     currentIndex_ = -1;
-    SetBookmarkSize(BookmarkBytes);
+    SetBookmarkSize(kBookmarkBytes);
     if (!fieldWidths_) fieldWidths_ = std::make_unique<std::vector<int>>();
     if (!fieldDecimals_) fieldDecimals_ = std::make_unique<std::vector<int>>();
     if (!fieldOffsets_) fieldOffsets_ = std::make_unique<std::vector<int>>();
     ReadFieldDescriptors();
     bookmarkOffset_ = recordLength_;
-    bufferSize_ = recordLength_ + BufferTail;
+    bufferSize_ = recordLength_ + kBufferTail;
     CreateFields();
     SetDisplayFormats();
     recordTotal_ = header_.RecordCount();
@@ -77,11 +77,11 @@ void TDBF::OpenTable() {
 void TDBF::ReadFieldDescriptors() {
     TFieldDefs& defs = MutableFieldDefs();
     defs.Clear();
-    tableStream_->SetPosition(DBFHeaderSize);
+    tableStream_->SetPosition(kDBFHeaderSize);
     const int headerLength = header_.HeaderLength();
     // The header length bounds the descriptors; other writers put more behind the terminator
     // (a 263-byte backlink, padding), so the terminator ends them where it comes first.
-    const int room = (headerLength - DBFHeaderSize) / DBFDescriptorSize;
+    const int room = (headerLength - kDBFHeaderSize) / kDBFDescriptorSize;
     for (auto* list : {&fieldWidths_, &fieldDecimals_, &fieldOffsets_}) {
         if (!*list) *list = std::make_unique<std::vector<int>>();
         (*list)->clear();
@@ -90,14 +90,14 @@ void TDBF::ReadFieldDescriptors() {
     int count = 0;
     for (; count < room; ++count) {
         TDBFFieldDescriptor d;
-        const std::size_t got = tableStream_->Read(d.Bytes.data(), DBFDescriptorSize);
-        if (got >= 1 && d.Bytes[0] == DBFTerminator) break;
-        if (got != DBFDescriptorSize) {
+        const std::size_t got = tableStream_->Read(d.Bytes.data(), kDBFDescriptorSize);
+        if (got >= 1 && d.Bytes[0] == kDBFTerminator) break;
+        if (got != kDBFDescriptorSize) {
             defs.Clear();
             throw EDBFError("Open: field descriptor " + std::to_string(count + 1) + " of " +
                             std::to_string(room) + " is cut short by the end of the file");
         }
-        const auto nameEnd = std::find(d.Bytes.begin(), d.Bytes.begin() + d.NameLength, 0);
+        const auto nameEnd = std::find(d.Bytes.begin(), d.Bytes.begin() + d.kNameLength, 0);
         std::string name(d.Bytes.begin(), nameEnd);
         rtl::CharToOemBuff(name.data(), name.data(), name.size());
         defs.Add(name, TypeLetterKind(d.TypeLetter()), TypeLetterSize(d.TypeLetter(), d.Width()),
@@ -112,7 +112,7 @@ void TDBF::ReadFieldDescriptors() {
     recordLength_ = offset + deletionFlagWidth_;
     // The records follow the header where it makes room for the descriptors and the
     // terminator; a header length too short for them is a writer's slip, not an overlap.
-    const std::int32_t afterTerminator = DBFHeaderSize + DBFDescriptorSize * count + 1;
+    const std::int32_t afterTerminator = kDBFHeaderSize + kDBFDescriptorSize * count + 1;
     dataStart_ = std::max(afterTerminator, std::int32_t(headerLength));
     // What the file holds bounds every walk, whatever the header's count claims; a record
     // that the end of the file cuts short still counts.
@@ -123,7 +123,7 @@ void TDBF::ReadFieldDescriptors() {
         const std::int64_t position = tableStream_->Position();
         unsigned char last = 0;
         tableStream_->SetPosition(tableStream_->Size() - 1);
-        if (tableStream_->Read(&last, 1) == 1 && last == DBFEndOfFile) --recordBytes;
+        if (tableStream_->Read(&last, 1) == 1 && last == kDBFEndOfFile) --recordBytes;
         tableStream_->SetPosition(position);
     }
     fileRecords_ = recordBytes <= 0 ? 0
@@ -143,7 +143,7 @@ void TDBF::SetDisplayFormats() {
 void TDBF::WriteHeader() {
     if (!tableStream_) return;
     tableStream_->SetPosition(0);
-    tableStream_->WriteBuffer(header_.Bytes.data(), DBFHeaderSize);
+    tableStream_->WriteBuffer(header_.Bytes.data(), kDBFHeaderSize);
 }
 
 void TDBF::CloseTable() {
@@ -151,7 +151,7 @@ void TDBF::CloseTable() {
     if (cursorOpen_ && !readOnly_ &&
         (header_.RecordCount() != recordTotal_ || header_.RecordLength() == 0)) {
         try {
-            if (recordLength_ > MaxHeaderRecordLength) {
+            if (recordLength_ > kMaxHeaderRecordLength) {
                 // The record length cannot be stored; the count still is, so that records
                 // appended in this session stay part of the table.
                 if (header_.RecordCount() != recordTotal_) {
@@ -160,7 +160,7 @@ void TDBF::CloseTable() {
                 }
                 throw EDBFError("Close: record length " + std::to_string(recordLength_) +
                                 " does not fit the header (at most " +
-                                std::to_string(MaxHeaderRecordLength) + ")");
+                                std::to_string(kMaxHeaderRecordLength) + ")");
             }
             header_.SetRecordLength(std::int16_t(recordLength_));
             header_.SetRecordCount(recordTotal_);
@@ -191,19 +191,19 @@ void TDBF::DisposeRecordBuffer(TRecordBuffer& buffer) {
 }
 
 void TDBF::ReadBookmark(TRecordBuffer buffer, void* destination) {
-    std::memcpy(destination, buffer + bookmarkOffset_, BookmarkBytes);
+    std::memcpy(destination, buffer + bookmarkOffset_, kBookmarkBytes);
 }
 
 void TDBF::WriteBookmark(TRecordBuffer buffer, const void* bookmark) {
-    std::memcpy(buffer + bookmarkOffset_, bookmark, BookmarkBytes);
+    std::memcpy(buffer + bookmarkOffset_, bookmark, kBookmarkBytes);
 }
 
 TBookmarkFlag TDBF::ReadBookmarkFlag(TRecordBuffer buffer) {
-    return TBookmarkFlag(buffer[bookmarkOffset_ + BookmarkBytes]);
+    return TBookmarkFlag(buffer[bookmarkOffset_ + kBookmarkBytes]);
 }
 
 void TDBF::WriteBookmarkFlag(TRecordBuffer buffer, TBookmarkFlag flag) {
-    buffer[bookmarkOffset_ + BookmarkBytes] = flag;
+    buffer[bookmarkOffset_ + kBookmarkBytes] = flag;
 }
 
 void TDBF::BlankRecord(TRecordBuffer buffer) { std::memset(buffer, ' ', std::size_t(bufferSize_)); }
@@ -213,13 +213,13 @@ std::uint16_t TDBF::RecordDataSize() { return std::uint16_t(recordLength_); }
 // ---------------------------------------------------------------- cursor
 
 bool TDBF::Accepted(TRecordBuffer buffer) {
-    if (buffer[0] == DBFDeletedFlag && !includeDeleted_) return false;
+    if (buffer[0] == kDBFDeletedFlag && !includeDeleted_) return false;
     return !Filtered() || RecordMatchesFilter(buffer);
 }
 
 bool TDBF::CurrentRecordDeleted() const {
     TRecordBuffer buffer = ActiveBuffer();
-    return buffer && buffer[0] == DBFDeletedFlag;
+    return buffer && buffer[0] == kDBFDeletedFlag;
 }
 
 std::int32_t TDBF::ReachableRecords() const { return std::min(recordTotal_, fileRecords_); }
@@ -259,7 +259,7 @@ TFetchResult TDBF::FetchRecord(TRecordBuffer buffer, TFetchMode mode, bool check
         ReadRecordAt(buffer, currentIndex_);
         CalculateFields(buffer);
         WriteBookmarkFlag(buffer, bfCurrent);
-        unsigned char bookmark[BookmarkBytes];
+        unsigned char bookmark[kBookmarkBytes];
         rtl::StoreI32LE(bookmark, currentIndex_);
         WriteBookmark(buffer, bookmark);
         if (Accepted(buffer)) return FetchOk;
@@ -319,7 +319,7 @@ void TDBF::AppendRecord(TRecordBuffer buffer) {
                         " is not a number of records");
     if (recordTotal_ == INT32_MAX) throw EDBFError("Append: the table holds the most records it can");
     MoveAfterLast();
-    buffer[0] = DBFPresentFlag;
+    buffer[0] = kDBFPresentFlag;
     WriteRecordAtEnd(buffer);
     fileRecords_ = std::max(fileRecords_, recordTotal_ + 1);
     ++recordTotal_;
@@ -344,7 +344,7 @@ void TDBF::MarkDeleted() {
     CheckOpen();
     TRecordBuffer buffer = ActiveBuffer();
     if (!buffer) return;
-    buffer[0] = DBFDeletedFlag;
+    buffer[0] = kDBFDeletedFlag;
     WriteRecordAt(buffer, currentIndex_);
     Resync();
 }
@@ -391,23 +391,23 @@ bool TDBF::ReadFieldValue(const TField& field, void* destination) {
     }
     case ftDate: {
         // A date descriptor narrower than 8 reads its own bytes only; the rest counts as blank.
-        char stored[DateWidth];
-        std::memset(stored, ' ', DateWidth);
-        std::memcpy(stored, data, std::size_t(std::min(width, DateWidth)));
+        char stored[kDateWidth];
+        std::memset(stored, ' ', kDateWidth);
+        std::memcpy(stored, data, std::size_t(std::min(width, kDateWidth)));
         const unsigned char* begin = reinterpret_cast<const unsigned char*>(stored);
-        const unsigned char* end = begin + DateWidth;
+        const unsigned char* end = begin + kDateWidth;
         TrimRange(begin, end);
         if (begin == end) return false;
-        if (std::memcmp(stored, "00000000", DateWidth) == 0) return false;
+        if (std::memcmp(stored, "00000000", kDateWidth) == 0) return false;
         const char sep = FormatSettings().DateSeparator;
         std::string rebuilt = std::string(stored + 6, 2) + sep + std::string(stored + 4, 2) + sep +
                               std::string(stored, 4);
         TDateTime date;
         {
-            rtl::ShortDateFormatOverride dayMonthYear("dd/mm/yyyy");
+            auto dayMonthYear = rtl::OverrideShortDateFormat("dd/mm/yyyy");
             date = rtl::StrToDate(rebuilt);
         }
-        std::int32_t day = std::int32_t(std::trunc(date)) + DateDelta;
+        std::int32_t day = std::int32_t(std::trunc(date)) + kDateDelta;
         std::memcpy(destination, &day, sizeof day);
         return true;
     }
@@ -478,11 +478,11 @@ void TDBF::WriteFieldValue(TField& field, const void* source) {
         // Outside the years 1 to 9999 the date has no eight-digit form; storing one would
         // turn it into "00000000", which reads back as no date at all.
         int year, month, dayOfMonth;
-        rtl::DecodeDate(TDateTime(std::int64_t(day) - DateDelta), year, month, dayOfMonth);
+        rtl::DecodeDate(TDateTime(std::int64_t(day) - kDateDelta), year, month, dayOfMonth);
         if (year == 0)
             throw EDBFError("Field '" + field.FieldName() + "': day number " +
                             std::to_string(day) + " is no date of the years 1 to 9999");
-        std::string text = rtl::FormatYYYYMMDD(TDateTime(day - DateDelta));
+        std::string text = rtl::FormatYYYYMMDD(TDateTime(day - kDateDelta));
         if (text.size() > std::size_t(width)) throw tooWide(text);
         std::memcpy(data, text.data(), text.size());
         break;

@@ -7,36 +7,36 @@
 
 #include "platform/rtl/ByteReader.h"
 
-constexpr int DBFHeaderSize = 32;
-constexpr int DBFDescriptorSize = 32;
-constexpr unsigned char DBFDeletedFlag = '*';
-constexpr unsigned char DBFPresentFlag = ' ';
-constexpr unsigned char DBFTerminator = 0x0D;  // ends the field descriptors
-constexpr unsigned char DBFEndOfFile = 0x1A;    // after the last record
+constexpr int kDBFHeaderSize = 32;
+constexpr int kDBFDescriptorSize = 32;
+constexpr unsigned char kDBFDeletedFlag = '*';
+constexpr unsigned char kDBFPresentFlag = ' ';
+constexpr unsigned char kDBFTerminator = 0x0D;  // ends the field descriptors
+constexpr unsigned char kDBFEndOfFile = 0x1A;    // after the last record
 
 struct TDBFHeader {
-    static constexpr int RecordCountOffset = 4;
-    static constexpr int HeaderLengthOffset = 8;
-    static constexpr int RecordLengthOffset = 10;
+    static constexpr int kRecordCountOffset = 4;
+    static constexpr int kHeaderLengthOffset = 8;
+    static constexpr int kRecordLengthOffset = 10;
 
-    std::array<unsigned char, DBFHeaderSize> Bytes{};
+    std::array<unsigned char, kDBFHeaderSize> Bytes{};
 
-    std::int32_t RecordCount() const { return rtl::LoadI32LE(&Bytes[RecordCountOffset]); }
-    void SetRecordCount(std::int32_t v) { rtl::StoreI32LE(&Bytes[RecordCountOffset], v); }
-    std::int16_t HeaderLength() const { return rtl::LoadI16LE(&Bytes[HeaderLengthOffset]); }
-    std::int16_t RecordLength() const { return rtl::LoadI16LE(&Bytes[RecordLengthOffset]); }
-    void SetRecordLength(std::int16_t v) { rtl::StoreI16LE(&Bytes[RecordLengthOffset], v); }
+    std::int32_t RecordCount() const { return rtl::LoadI32LE(&Bytes[kRecordCountOffset]); }
+    void SetRecordCount(std::int32_t v) { rtl::StoreI32LE(&Bytes[kRecordCountOffset], v); }
+    std::int16_t HeaderLength() const { return rtl::LoadI16LE(&Bytes[kHeaderLengthOffset]); }
+    std::int16_t RecordLength() const { return rtl::LoadI16LE(&Bytes[kRecordLengthOffset]); }
+    void SetRecordLength(std::int16_t v) { rtl::StoreI16LE(&Bytes[kRecordLengthOffset], v); }
 };
 
 struct TDBFFieldDescriptor {
-    static constexpr int NameLength = 11;
-    static constexpr int TypeOffset = 11;
-    static constexpr int WidthOffset = 16;
-    static constexpr int DecimalsOffset = 17;
+    static constexpr int kNameLength = 11;
+    static constexpr int kTypeOffset = 11;
+    static constexpr int kWidthOffset = 16;
+    static constexpr int kDecimalsOffset = 17;
 
-    std::array<unsigned char, DBFDescriptorSize> Bytes{};
+    std::array<unsigned char, kDBFDescriptorSize> Bytes{};
 
-    unsigned char TypeLetter() const { return Bytes[TypeOffset]; }
-    int Width() const { return Bytes[WidthOffset]; }
-    int Decimals() const { return Bytes[DecimalsOffset]; }
+    unsigned char TypeLetter() const { return Bytes[kTypeOffset]; }
+    int Width() const { return Bytes[kWidthOffset]; }
+    int Decimals() const { return Bytes[kDecimalsOffset]; }
 };

@@ -110,7 +110,7 @@ bool TDBF::RecordMatchesFilter(TRecordBuffer buffer) {
             return Holds(filter, p, Order(*rv, *vv));
         }
         case ftDate: {
-            rtl::ShortDateFormatOverride yearMonthDay("yyyy/mm/dd");
+            auto yearMonthDay = rtl::OverrideShortDateFormat("yyyy/mm/dd");
             auto rv = ParseStoredDate(r);
             auto vv = ParseStoredDate(valueText());
             if (!rv || !vv) return false;

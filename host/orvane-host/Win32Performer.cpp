@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/rtl/ScopeExit.h"
+
 namespace {
 
 constexpr const char* kDialogCaption = "ArcView Interface";
@@ -374,10 +376,7 @@ void TWin32Performer::Start(const TScript& script, const std::string& name, THos
     outcome_ = {};
     driverDone_ = false;
     thread_ = std::thread([this, script, name, &session] {
-        struct TDone {
-            std::atomic<bool>& Flag;
-            ~TDone() { Flag = true; }
-        } done{driverDone_};
+        rtl::TScopeExit done([this] { driverDone_ = true; });
         TWin32Driver driver(*this, session);
         try {
             HWND dialog = driver.WaitForDialog();

@@ -2,26 +2,10 @@
 
 #include <utility>
 
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/StringList.h"
 
-namespace {
-
-// Runs a clean-up step when the scope ends, unless dismissed.
-template <class F>
-class ScopeGuard {
-public:
-    explicit ScopeGuard(F f) : f_(std::move(f)) {}
-    ~ScopeGuard() { if (armed_) f_(); }
-    void Dismiss() { armed_ = false; }
-    ScopeGuard(const ScopeGuard&) = delete;
-    ScopeGuard& operator=(const ScopeGuard&) = delete;
-
-private:
-    F f_;
-    bool armed_ = true;
-};
-
-}  // namespace
+using rtl::TScopeExit;
 
 int TFieldDefs::IndexOf(const std::string& name) const {
     for (std::size_t i = 0; i < defs_.size(); ++i)
@@ -59,7 +43,7 @@ void TDataSet::SetActive(bool value) {
 }
 
 void TDataSet::DoOpen() {
-    ScopeGuard failed([this] {
+    TScopeExit failed([this] {
         FreeBuffers();
         state_ = TDataSetState::dsInactive;
         recordCount_ = 0;
@@ -83,7 +67,7 @@ void TDataSet::DoOpen() {
     } else {
         bof_ = eof_ = true;
     }
-    failed.Dismiss();
+    failed.Release();
 }
 
 void TDataSet::DoClose(bool fireEvents) {
@@ -97,7 +81,7 @@ void TDataSet::DoClose(bool fireEvents) {
     state_ = TDataSetState::dsInactive;
     {
         // A close that fails to write still leaves no field objects behind.
-        ScopeGuard fieldsGone([this] { DestroyFields(); });
+        TScopeExit fieldsGone([this] { DestroyFields(); });
         CloseTable();
     }
     if (fireEvents) Fire(AfterClose_);
@@ -348,7 +332,7 @@ void TDataSet::GotoBookmark(const TBookmark& bookmark) {
 
 void TDataSet::CreateFields() {
     DestroyFields();
-    ScopeGuard undo([this] { DestroyFields(); });
+    TScopeExit undo([this] { DestroyFields(); });
     for (int i = 0; i < fieldDefs_.Count(); ++i) {
         const TFieldDef& def = fieldDefs_[i];
         switch (def.DataType()) {
@@ -359,7 +343,7 @@ void TDataSet::CreateFields() {
         default: throw EDatabaseError("Field '" + def.Name() + "' is of an unknown type");
         }
     }
-    undo.Dismiss();
+    undo.Release();
     defaultFields_ = true;
 }
 

@@ -89,7 +89,7 @@ bool TFloatField::ToValueArea(const TFieldValue& value, std::string& area) const
 TFieldValue TDateField::Value() const {
     std::int32_t day = 0;
     if (!GetData(&day)) return {};
-    return TFieldValue::Date(TDateTime(day - DateDelta));
+    return TFieldValue::Date(TDateTime(day - kDateDelta));
 }
 
 bool TDateField::ToValueArea(const TFieldValue& value, std::string& area) const {
@@ -101,7 +101,7 @@ bool TDateField::ToValueArea(const TFieldValue& value, std::string& area) const 
     case TFieldValue::Kind::Text: date = rtl::StrToDate(value.AsText()); break;
     case TFieldValue::Kind::Logical: throw EVariantError();
     }
-    double days = std::trunc(date) + DateDelta;
+    double days = std::trunc(date) + kDateDelta;
     if (!(days >= INT32_MIN && days <= INT32_MAX)) throw EVariantError();
     std::int32_t day = std::int32_t(days);
     area.assign(sizeof day, '\0');

@@ -3,6 +3,9 @@
 // are read from the user's locale at start-up; on Linux they start as the en_GB defaults
 // (".", "/", "dd/MM/yyyy"), the same as Wine under LC_ALL=en_GB.UTF-8. Tests may set them.
 #include <string>
+#include <utility>
+
+#include "platform/rtl/ScopeExit.h"
 
 struct TFormatSettings {
     char DecimalSeparator = '.';
@@ -18,32 +21,24 @@ namespace rtl {
 // Reloads FormatSettings() from the user's locale (Windows) or the defaults (Linux).
 void LoadFormatSettingsFromLocale();
 
-// Restores FormatSettings() when it goes out of scope; for tests and for code that changes a
-// setting for the duration of one operation.
-class FormatSettingsGuard {
-public:
-    FormatSettingsGuard() : saved_(FormatSettings()) {}
-    ~FormatSettingsGuard() { FormatSettings() = saved_; }
-    FormatSettingsGuard(const FormatSettingsGuard&) = delete;
-    FormatSettingsGuard& operator=(const FormatSettingsGuard&) = delete;
-
-private:
-    TFormatSettings saved_;
+// Puts FormatSettings() back as they are now when the result goes out of scope; for tests and
+// for code that changes a setting for the duration of one operation.
+struct TRestoreFormatSettings {
+    TFormatSettings Saved;
+    void operator()() const { FormatSettings() = Saved; }
 };
+using TKeptFormatSettings = TScopeExit<TRestoreFormatSettings>;
+[[nodiscard]] inline TKeptFormatSettings KeepFormatSettings() {
+    return TKeptFormatSettings(TRestoreFormatSettings{FormatSettings()});
+}
 
-// Sets the short date format and puts the previous one back on every path.
-class ShortDateFormatOverride {
-public:
-    explicit ShortDateFormatOverride(std::string format)
-        : saved_(FormatSettings().ShortDateFormat) {
-        FormatSettings().ShortDateFormat = std::move(format);
-    }
-    ~ShortDateFormatOverride() { FormatSettings().ShortDateFormat = saved_; }
-    ShortDateFormatOverride(const ShortDateFormatOverride&) = delete;
-    ShortDateFormatOverride& operator=(const ShortDateFormatOverride&) = delete;
-
-private:
-    std::string saved_;
-};
+// Sets the short date format and puts the previous one back when the result goes out of scope.
+[[nodiscard]] inline auto OverrideShortDateFormat(std::string format) {
+    auto restore = TScopeExit([saved = FormatSettings().ShortDateFormat] {
+        FormatSettings().ShortDateFormat = saved;
+    });
+    FormatSettings().ShortDateFormat = std::move(format);
+    return restore;
+}
 
 }  // namespace rtl

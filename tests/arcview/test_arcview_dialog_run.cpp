@@ -109,7 +109,7 @@ class LandscapeLabels : public RunFixture, public ::testing::WithParamInterface<
 
 TEST_P(LandscapeLabels, ShowTheExtentWithEightSignificantDigits) {
     const TLabelCase& c = GetParam();
-    rtl::FormatSettingsGuard keep;
+    auto keep = rtl::KeepFormatSettings();
     FormatSettings().DecimalSeparator = c.Separator;
     THostDescription d;
     d.MinX = c.MinX, d.MinY = c.MinY, d.MaxX = c.MaxX, d.MaxY = c.MaxY;

@@ -98,7 +98,7 @@ TEST(DbfFilter, DecidesEachRecordOnItsStoredBytes) {
     TempDir dir;
     const std::string path = dir.Path("t.dbf");
     for (const FilterCase& c : cases) {
-        rtl::FormatSettingsGuard locale;
+        auto locale = rtl::KeepFormatSettings();
         FormatSettings().DecimalSeparator = c.separator;
         FormatSettings().DateSeparator = c.separator == ',' ? '.' : '/';
         Schema().Row({c.record.name, c.record.pop, c.record.built, c.record.flag}).Write(path);
@@ -120,7 +120,7 @@ TEST(DbfFilter, CursorSkipsRejectedRecordsLikeDeletedOnes) {
     b.Row({"c", "500", "20010101", "T"}, true);  // would pass, but is deleted
     b.Row({"d", "60", "bad date", "T"});
     b.Row({"e", "70", "20010101", "T"});
-    rtl::FormatSettingsGuard locale;
+    auto locale = rtl::KeepFormatSettings();
     FormatSettings().ShortDateFormat = "M/d/yyyy";
 
     ProbeDBF t;

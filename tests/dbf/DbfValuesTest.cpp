@@ -79,7 +79,7 @@ TEST(DbfValues, ReadsByKind) {
     };
     TempDir dir;
     for (char separator : {'.', ','}) {
-        rtl::FormatSettingsGuard locale;
+        auto locale = rtl::KeepFormatSettings();
         FormatSettings().DecimalSeparator = separator;
         FormatSettings().DateSeparator = separator == ',' ? '.' : '/';
         for (const ReadCase& c : cases) {
@@ -98,7 +98,7 @@ TEST(DbfValues, DayNumbersAndInvalidDates) {
     ASSERT_TRUE(one.t.ReadFieldValue(one.F(), &day));
     EXPECT_EQ(day, 730120);  // 1 January 2000 counted from 1 January 0001
 
-    rtl::FormatSettingsGuard locale;
+    auto locale = rtl::KeepFormatSettings();
     FormatSettings().ShortDateFormat = "M/d/yyyy";
     FormatSettings().DateSeparator = '-';
     OneField bad(dir, {"D", 'D', 8}, "20001301");
@@ -151,7 +151,7 @@ TEST(DbfValues, WritesByKind) {
     };
     TempDir dir;
     for (char separator : {'.', ','}) {
-        rtl::FormatSettingsGuard locale;
+        auto locale = rtl::KeepFormatSettings();
         FormatSettings().DecimalSeparator = separator;
         for (const WriteCase& c : cases) {
             OneField one(dir, c.column, std::string(std::size_t(c.column.width), '?'));

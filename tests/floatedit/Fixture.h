@@ -36,7 +36,7 @@ protected:
     }
     const std::vector<std::string>& Boxes() const { return ui_.MessageBoxes(); }
 
-    rtl::FormatSettingsGuard locale_;
+    rtl::TKeptFormatSettings locale_ = rtl::KeepFormatSettings();
     THeadlessBackend& ui_;
     TForm form_{"Form"};
     TFloatEdit* edit_ = nullptr;

@@ -90,7 +90,7 @@ struct ParseCase {
 };
 
 TEST(StrToDate, OrderFromTheShortDateFormat) {
-    rtl::FormatSettingsGuard guard;
+    auto guard = rtl::KeepFormatSettings();
     const int century = CurrentCentury();
     const ParseCase cases[] = {
         {"dd/MM/yyyy", '/', "01/02/2000", {2000, 2, 1}},
@@ -138,9 +138,9 @@ TEST(StrToDate, OrderFromTheShortDateFormat) {
 }
 
 TEST(StrToDate, RaisesNamingTheText) {
-    rtl::FormatSettingsGuard guard;
+    auto guard = rtl::KeepFormatSettings();
     FormatSettings().DateSeparator = '/';
-    rtl::ShortDateFormatOverride format("dd/mm/yyyy");
+    auto format = rtl::OverrideShortDateFormat("dd/mm/yyyy");
     EXPECT_EQ(rtl::StrToDate("01/01/2000"), 36526);
     try {
         rtl::StrToDate("01/13/2000");
@@ -151,7 +151,7 @@ TEST(StrToDate, RaisesNamingTheText) {
 }
 
 TEST(DateToStr, TokensOfTheShortDateFormat) {
-    rtl::FormatSettingsGuard guard;
+    auto guard = rtl::KeepFormatSettings();
     const TDateTime date = rtl::EncodeDate(2000, 2, 1);
     const struct {
         const char* format;
@@ -171,7 +171,7 @@ TEST(DateToStr, TokensOfTheShortDateFormat) {
 }
 
 TEST(DateToStr, ReadsBackUnderEachLocale) {
-    rtl::FormatSettingsGuard guard;
+    auto guard = rtl::KeepFormatSettings();
     const struct {
         const char* format;
         char separator;

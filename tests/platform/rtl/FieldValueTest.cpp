@@ -7,7 +7,7 @@
 namespace {
 
 TEST(FieldValue, TextUnderTheLocale) {
-    rtl::FormatSettingsGuard guard;
+    auto guard = rtl::KeepFormatSettings();
     FormatSettings() = TFormatSettings{};
     const TDateTime newYear = rtl::EncodeDate(2000, 1, 1);
     EXPECT_EQ(TFieldValue::Text(" as is ").ToText(), " as is ");

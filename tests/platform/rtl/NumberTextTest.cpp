@@ -16,7 +16,7 @@ struct GeneralCase {
 };
 
 TEST(FormatGeneral, FixedOrExponentByMagnitudeAndPrecision) {
-    rtl::FormatSettingsGuard guard;
+    auto guard = rtl::KeepFormatSettings();
     FormatSettings().DecimalSeparator = '.';
     const GeneralCase cases[] = {
         // the landscape labels
@@ -80,7 +80,7 @@ struct FixedCase {
 };
 
 TEST(FormatFixed, ExactDecimalsRoundedHalfAwayFromZero) {
-    rtl::FormatSettingsGuard guard;
+    auto guard = rtl::KeepFormatSettings();
     FormatSettings().DecimalSeparator = '.';
     const FixedCase cases[] = {
         {3.14159L, 2, "3.14"},
@@ -124,7 +124,7 @@ TEST(FormatFixedSignificant, RoundsToTheSignificantDigitsFirst) {
 }
 
 TEST(FormatFloatPattern, DecimalsFromThePattern) {
-    rtl::FormatSettingsGuard guard;
+    auto guard = rtl::KeepFormatSettings();
     FormatSettings().DecimalSeparator = '.';
     EXPECT_EQ(rtl::FormatFloatPattern("0.00", 3.14159L), "3.14");
     EXPECT_EQ(rtl::FormatFloatPattern("0", 2.5L), "3");
@@ -133,7 +133,7 @@ TEST(FormatFloatPattern, DecimalsFromThePattern) {
 }
 
 TEST(NumberText, CommaLocale) {
-    rtl::FormatSettingsGuard guard;
+    auto guard = rtl::KeepFormatSettings();
     FormatSettings().DecimalSeparator = ',';
     EXPECT_EQ(rtl::FormatGeneral(1024.5, 8), "1024,5");
     EXPECT_EQ(rtl::FormatGeneral(1.5E9L, 8), "1,5E9");
@@ -156,7 +156,7 @@ struct ParseCase {
 };
 
 TEST(TryStrToFloat, AcceptsOnlyTheNumberGrammar) {
-    rtl::FormatSettingsGuard guard;
+    auto guard = rtl::KeepFormatSettings();
     FormatSettings().DecimalSeparator = '.';
     const ParseCase cases[] = {
         {"12.5", true, 12.5L},
@@ -203,7 +203,7 @@ TEST(TryStrToFloat, AcceptsOnlyTheNumberGrammar) {
 }
 
 TEST(TryStrToFloat, DoubleRejectsWhatADoubleCannotHold) {
-    rtl::FormatSettingsGuard guard;
+    auto guard = rtl::KeepFormatSettings();
     FormatSettings().DecimalSeparator = '.';
     double value = 0;
     EXPECT_TRUE(rtl::TryStrToFloat("1e308", value));
@@ -214,7 +214,7 @@ TEST(TryStrToFloat, DoubleRejectsWhatADoubleCannotHold) {
 }
 
 TEST(NumberText, GeneralFormatReadsBack) {
-    rtl::FormatSettingsGuard guard;
+    auto guard = rtl::KeepFormatSettings();
     for (char separator : {'.', ','}) {
         FormatSettings().DecimalSeparator = separator;
         for (double v : {0.1, -2.5e-12, 6.02214076e23, 1234.5678, 1e-5, 99999.0}) {
@@ -231,7 +231,7 @@ TEST(FormatSettings, LocaleDefaults) {
     const char* locale = std::getenv("LC_ALL");
     if (!locale || std::string(locale) != "en_GB.UTF-8") GTEST_SKIP() << "not an en_GB locale";
 #endif
-    rtl::FormatSettingsGuard guard;
+    auto guard = rtl::KeepFormatSettings();
     FormatSettings().DecimalSeparator = ',';
     rtl::LoadFormatSettingsFromLocale();
     EXPECT_EQ(FormatSettings().DecimalSeparator, '.');
