@@ -3,11 +3,11 @@
 #include <memory>
 
 #include "arcview/Arcview.h"
+#include "hostapi/HostServices.h"
 #include "platform/rtl/NumberText.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Label.h"
-#include "plugin/HostServices.h"
 #include "plugin/WinReg.h"
 
 namespace {
