@@ -1,12 +1,12 @@
 #pragma once
 // The import dialog: its controls, its four event handlers, the header probe and the import.
 // All state of a run lives in the controls; the layer record the import reads is the library's
-// one TLayerInfo (LayerInfo() of plugin/HostServices.h), which the Import handler has filled.
+// one TLayerInfo (LayerInfo() of hostapi/HostServices.h), which the Import handler has filled.
 #include <memory>
 #include <string>
 
+#include "hostapi/HostServices.h"
 #include "platform/ui/Form.h"
-#include "plugin/HostServices.h"
 
 class TButton;
 class TComboBox;

@@ -6,6 +6,7 @@
 #include "arcview/ShapefileLayout.h"
 #include "arcview/ValueText.h"
 #include "dbf/DBF.h"
+#include "hostapi/HostServices.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
 #include "platform/ui/Application.h"
@@ -13,7 +14,6 @@
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/OpenDialog.h"
-#include "plugin/HostServices.h"
 
 namespace {
 

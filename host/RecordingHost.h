@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/HostRecords.h"
+#include "hostapi/HostRecords.h"
 
 struct THostLayer {
     std::string Name;

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <exception>
 
+#include "hostapi/HostServices.h"
 #include "platform/ui/Application.h"
-#include "plugin/HostServices.h"
 #include "plugin/Run.h"
 
 namespace {

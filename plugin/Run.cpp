@@ -3,19 +3,21 @@
 #include <memory>
 
 #include "arcview/Arcview.h"
+#include "hostapi/HostServices.h"
 #include "platform/rtl/NumberText.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Label.h"
-#include "plugin/HostServices.h"
 #include "plugin/WinReg.h"
 
 namespace {
 
 constexpr int kLandscapeDigits = 8;
 
-// Holds FArcview for the life of one dialog, so no handler or import can reach a dialog that
-// has been released.
+// Points FArcview at the run's dialog while the dialog exists and clears it when the run
+// leaves, by return or by exception, before the dialog is released: FArcview never names a
+// released dialog. The handlers and the import do not go through FArcview; they work on their
+// own form.
 class TCurrentDialog {
 public:
     explicit TCurrentDialog(TFArcview& dialog) { FArcview = &dialog; }

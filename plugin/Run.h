@@ -3,7 +3,7 @@
 // these undecorated names with stdcall; the native build links them directly.
 #include <cstdint>
 
-#include "plugin/HostRecords.h"
+#include "hostapi/HostRecords.h"
 
 // The key a run holds open, under the current user.
 inline constexpr const char* kRegistryKeyPath = "software\\Quillmark\\Orvane";

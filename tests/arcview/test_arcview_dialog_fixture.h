@@ -12,6 +12,7 @@
 #include "arcview/Arcview.h"
 #include "floatedit/FloatEdit.h"
 #include "host/RecordingHost.h"
+#include "hostapi/HostServices.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
@@ -19,7 +20,6 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/HeadlessBackend.h"
 #include "platform/ui/Label.h"
-#include "plugin/HostServices.h"
 #include "tools/ShapeWriter.h"
 
 #ifdef _WIN32

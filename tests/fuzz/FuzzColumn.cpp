@@ -18,12 +18,12 @@
 #include "arcview/ValueText.h"
 #include "dbf/DBF.h"
 #include "host/RecordingHost.h"
+#include "hostapi/HostServices.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/HeadlessBackend.h"
-#include "plugin/HostServices.h"
 #include "tools/SampleData.h"
 
 namespace {

@@ -15,12 +15,12 @@
 #include "arcview/Arcview.h"
 #include "dbf/DBF.h"
 #include "host/RecordingHost.h"
+#include "hostapi/HostServices.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/HeadlessBackend.h"
-#include "plugin/HostServices.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include "FuzzInput.h"
 #include "arcview/Arcview.h"
 #include "host/RecordingHost.h"
+#include "hostapi/HostServices.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/HeadlessBackend.h"
-#include "plugin/HostServices.h"
 #include "tools/SampleData.h"
 
 namespace {

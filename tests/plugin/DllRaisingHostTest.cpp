@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "plugin/HostRecords.h"
+#include "hostapi/HostRecords.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "host/RecordingHost.h"
-#include "plugin/HostServices.h"
+#include "hostapi/HostServices.h"
 
 using ::testing::ElementsAre;
 

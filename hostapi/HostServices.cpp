@@ -1,4 +1,4 @@
-#include "plugin/HostServices.h"
+#include "hostapi/HostServices.h"
 
 #include <cstring>
 

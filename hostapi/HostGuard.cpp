@@ -1,4 +1,4 @@
-#include "plugin/HostGuard.h"
+#include "hostapi/HostGuard.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -5,8 +5,8 @@
 // keeps what the last call left in it; fields the library never writes stay zero.
 #include <string>
 
-#include "plugin/HostGuard.h"
-#include "plugin/HostRecords.h"
+#include "hostapi/HostGuard.h"
+#include "hostapi/HostRecords.h"
 
 // Replaces the whole table copy (all 32 entries) with the host's.
 void InitHostServices(const THostServices& services);
