@@ -14,14 +14,14 @@
 #include "arcview/ValueText.h"
 #include "dbf/DBF.h"
 #include "platform/rtl/StringList.h"
-#include "tests/dbf/DbfBuilder.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
 constexpr int Records = 1'000'000;
 
-dbftest::DbfBuilder Schema() {
-    dbftest::DbfBuilder b;
+testsupport::TDbfBuilder Schema() {
+    testsupport::TDbfBuilder b;
     b.Add({"NAME", 'C', 20}).Add({"POP", 'N', 10, 2}).Add({"BUILT", 'D', 8}).Add({"CAPITAL", 'L', 1})
         .Add({"REGION", 'C', 12}).Add({"AREA", 'F', 12, 4}).Add({"CODE", 'C', 5}).Add({"RANK", 'N', 6});
     return b;
@@ -33,12 +33,12 @@ struct BigTable {
     int recordLength = 0;
     BigTable() {
         path = (std::filesystem::temp_directory_path() / "orv_bench_dbf_walk.dbf").string();
-        dbftest::DbfBuilder b = Schema();
+        testsupport::TDbfBuilder b = Schema();
         b.RecordCount(Records);
         std::ofstream f(path, std::ios::binary | std::ios::trunc);
         std::string header = b.Bytes();
         f.write(header.data(), std::streamsize(header.size()));
-        dbftest::DbfBuilder one = Schema();
+        testsupport::TDbfBuilder one = Schema();
         one.Row({"Town", "  12345.50", "20010101", "T", "North", "   1234.5678", "AB1", "    42"});
         std::string rec = one.Bytes().substr(header.size());
         recordLength = int(rec.size());
@@ -65,7 +65,7 @@ struct ValuesTable {
         keep = named && *named;
         path = keep ? std::string(named)
                     : (std::filesystem::temp_directory_path() / "orv_bench_values.dbf").string();
-        dbftest::DbfBuilder b;
+        testsupport::TDbfBuilder b;
         b.Add({"NAME", 'C', 16}).Add({"POP", 'N', 10, 2}).RecordCount(Records);
         std::ofstream f(path, std::ios::binary | std::ios::trunc);
         std::string header = b.Bytes();

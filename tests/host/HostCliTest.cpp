@@ -8,6 +8,8 @@
 #include "host/HostOptions.h"
 #include "host/Script.h"
 #include "host/Svg.h"
+#include "tests/support/Raises.h"
+#include "tests/support/TempFolder.h"
 #include "tools/SampleData.h"
 
 namespace {
@@ -231,13 +233,11 @@ TEST(Svg, DrawsEveryShapeInItsLayersColourInsideTheLandscapeFrame) {
 }
 
 TEST(ShapeRecords, AreCountedByTheirContentLength) {
-    const auto dir = std::filesystem::temp_directory_path() / "orv-host-cli-records";
-    std::filesystem::create_directories(dir);
-    auto written = sample::WriteSample(dir.string());
+    testsupport::TTempFolder dir;
+    auto written = sample::WriteSample(dir.Folder());
     EXPECT_EQ(ShapeRecordCount(written[1]), 5);  // roads
-    EXPECT_EQ(ShapeRecordCount((dir / "roads.dbf").string()), -1);
-    EXPECT_EQ(ShapeRecordCount((dir / "absent.shp").string()), -1);
-    std::filesystem::remove_all(dir);
+    EXPECT_EQ(ShapeRecordCount(dir.Path("roads.dbf")), -1);
+    EXPECT_EQ(ShapeRecordCount(dir.Path("absent.shp")), -1);
 }
 
 }  // namespace
