@@ -144,12 +144,8 @@ TEST(DbfCursor, FetchResultsAndCursorPositions) {
 
     t.MoveAfterLast();
     EXPECT_EQ(t.FetchRecord(b, FetchCurrent, false), FetchFailed);
-    try {
-        t.FetchRecord(b, FetchCurrent, true);
-        ADD_FAILURE();
-    } catch (const EDBFError& e) {
-        EXPECT_EQ(e.Message(), "GetRecord: Invalid record");
-    }
+    EXPECT_TRUE(
+        Raises<EDBFError>([&] { t.FetchRecord(b, FetchCurrent, true); }, "GetRecord: Invalid record"));
     t.MoveBeforeFirst();
     EXPECT_EQ(t.FetchRecord(b, FetchNext, false), FetchOk);
     EXPECT_EQ(t.CurrentIndex(), 1);
@@ -163,12 +159,7 @@ TEST(DbfCursor, BookmarksAndRecordNumbers) {
     t.SetActive(true);
     for (auto [bookmark, text] : {std::pair{"\xFF\xFF\xFF\xFF", "Bookmark -1 not found"},
                                   std::pair{"\x06\0\0\0", "Bookmark 6 not found"}}) {
-        try {
-            t.MoveToBookmark(bookmark);
-            ADD_FAILURE() << text;
-        } catch (const EDBFError& e) {
-            EXPECT_EQ(e.Message(), text);
-        }
+        EXPECT_TRUE(Raises<EDBFError>([&] { t.MoveToBookmark(bookmark); }, text)) << text;
     }
 
     t.SetRecNo(4);
@@ -277,12 +268,8 @@ TEST(DbfCursor, ClosedTableRefusesCursorWork) {
     TDBF t;
     for (auto op : {+[](TDBF& d) { d.RecordCount(); }, +[](TDBF& d) { d.First(); },
                     +[](TDBF& d) { d.Post(); }, +[](TDBF& d) { d.Delete(); }}) {
-        try {
-            op(t);
-            ADD_FAILURE();
-        } catch (const EDatabaseError& e) {
-            EXPECT_EQ(e.Message(), "Cannot perform this operation on a closed dataset");
-        }
+        EXPECT_TRUE(
+            Raises<EDatabaseError>([&] { op(t); }, "Cannot perform this operation on a closed dataset"));
     }
 }
 
@@ -424,12 +411,9 @@ TEST(DbfCursor, AppendRefusesAHeaderCountBelowZero) {
         EXPECT_TRUE(t.Eof());
         t.Append();
         t.FieldByName("ID").SetValue(TFieldValue::Text("new"));
-        try {
-            t.Post();
-            ADD_FAILURE() << "appended at a negative index";
-        } catch (const EDBFError& e) {
-            EXPECT_EQ(e.Message(), "Append: the header's record count -1 is not a number of records");
-        }
+        EXPECT_TRUE(Raises<EDBFError>([&] { t.Post(); },
+                                      "Append: the header's record count -1 is not a number of records"))
+            << "appended at a negative index";
         EXPECT_EQ(t.RecordTotal(), -1);
         EXPECT_EQ(t.State(), TDataSetState::dsInsert);
         t.Cancel();

@@ -102,12 +102,7 @@ TEST(DbfValues, DayNumbersAndInvalidDates) {
     FormatSettings().ShortDateFormat = "M/d/yyyy";
     FormatSettings().DateSeparator = '-';
     OneField bad(dir, {"D", 'D', 8}, "20001301");
-    try {
-        bad.F().Value();
-        ADD_FAILURE();
-    } catch (const EConvertError& e) {
-        EXPECT_EQ(e.Message(), "'01-13-2000' is not a valid date");
-    }
+    EXPECT_TRUE(Raises<EConvertError>([&] { bad.F().Value(); }, "'01-13-2000' is not a valid date"));
     EXPECT_EQ(FormatSettings().ShortDateFormat, "M/d/yyyy");
 }
 
@@ -178,12 +173,8 @@ TEST(DbfValues, NumbersThatCannotBeStoredAreRefused) {
     OneField one(dir, {"POP", 'N', 2, 1}, "12");
     one.t.Edit();
     const std::string before = one.t.Current();
-    try {
-        one.F().SetValue(Num(123.4));
-        ADD_FAILURE();
-    } catch (const EDBFError& e) {
-        EXPECT_EQ(e.Message(), "Field 'POP': 123.4 does not fit in 2 characters");
-    }
+    EXPECT_TRUE(Raises<EDBFError>([&] { one.F().SetValue(Num(123.4)); },
+                                  "Field 'POP': 123.4 does not fit in 2 characters"));
     EXPECT_EQ(one.t.Current(), before);
     EXPECT_FALSE(one.t.Modified());
     for (double odd : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
@@ -279,13 +270,9 @@ TEST(DbfValues, DatesOutsideTheCalendarAreRefused) {
     const std::string before = one.t.Current();
     // Day numbers 1 and 3652059 are the first and the last day of the years 1 to 9999.
     for (std::int32_t day : {0, -1, 3652060, INT32_MIN}) {
-        try {
-            one.t.WriteFieldValue(one.F(), &day);
-            ADD_FAILURE() << "stored day number " << day;
-        } catch (const EDBFError& e) {
-            EXPECT_EQ(e.Message(), "Field 'D': day number " + std::to_string(day) +
-                                       " is no date of the years 1 to 9999");
-        }
+        EXPECT_TRUE(Raises<EDBFError>([&] { one.t.WriteFieldValue(one.F(), &day); },
+                                      "Field 'D': day number " + std::to_string(day) +
+                                          " is no date of the years 1 to 9999"));
         EXPECT_EQ(one.t.Current(), before);
         EXPECT_FALSE(one.t.Modified());
     }

@@ -14,6 +14,9 @@
 
 namespace {
 
+using testsupport::Raises;
+using testsupport::TMatch;
+
 std::vector<std::string> Args(std::initializer_list<const char*> args) { return {args.begin(), args.end()}; }
 
 TEST(HostOptions, ReadsEveryOption) {
@@ -57,12 +60,7 @@ TEST(HostOptions, RefusesWhatItCannotUse) {
         {Args({"--plugin", "p.dll"}), "unknown option"},  // shpimport links the plug-in
     };
     for (const auto& [args, why] : bad) {
-        try {
-            ParseHostOptions(args, false);
-            ADD_FAILURE() << args[0] << " was accepted";
-        } catch (const EHostUsage& e) {
-            EXPECT_NE(std::string(e.what()).find(why), std::string::npos) << e.what();
-        }
+        EXPECT_TRUE(Raises<EHostUsage>([&] { ParseHostOptions(args, false); }, why, TMatch::Part)) << args[0];
     }
     EXPECT_THROW(ParseHostOptions(Args({"f.shp"}), true), EHostUsage);  // orvane-host needs --plugin
 }
@@ -121,12 +119,7 @@ TEST(Script, NamesTheLineOfABadStep) {
         {"wait soon\n", "s:1: wait wants seconds, at most 600"},
     };
     for (const auto& [text, message] : bad) {
-        try {
-            Parse(text);
-            ADD_FAILURE() << text;
-        } catch (const EScriptError& e) {
-            EXPECT_EQ(std::string(e.what()).substr(0, message.size()), message);
-        }
+        EXPECT_TRUE(Raises<EScriptError>([&] { Parse(text); }, message, TMatch::Prefix)) << text;
     }
 }
 

@@ -13,6 +13,8 @@
 #include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
+using testsupport::Raises;
+using testsupport::TMatch;
 
 namespace {
 
@@ -349,10 +351,5 @@ TEST_F(FileStreamTest, ReadWindowRefusesMoreThanItHoldsAtOnce) {
     const std::string path = MakeFile("w.bin", CountingBytes(1000));
     TFileStream stream(path, TFileMode::OpenRead);
     TReadWindow window(stream, 128);
-    try {
-        window.Peek(129);
-        ADD_FAILURE() << "no error";
-    } catch (const EReadError& e) {
-        EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
-    }
+    EXPECT_TRUE(Raises<EReadError>([&] { window.Peek(129); }, path, TMatch::Part));
 }
