@@ -14,7 +14,7 @@ const std::string kProbeFailed = "ParseSHPFile (arcview, line 413)";
 const std::vector<std::string> kFreshColumns{"Select All"};
 
 struct THeaderFields {
-    std::optional<std::int32_t> FileCode, Version, ShapeType;
+    std::optional<std::int32_t> FileCode{}, Version{}, ShapeType{};
 };
 
 struct TProbeCase {

@@ -14,7 +14,12 @@ constexpr std::size_t kFileLengthAt = 24;
 constexpr std::size_t kVersionAt = 28;
 constexpr std::size_t kShapeTypeAt = 32;
 constexpr std::int32_t kFileCode = 9994;
-constexpr std::int32_t kVersion = 1000;
+constexpr std::size_t kDbfRecordCountAt = 4;
+constexpr std::size_t kDbfHeaderLengthAt = 8;
+constexpr std::size_t kDbfRecordLengthAt = 10;
+constexpr std::size_t kDbfDescriptorsAt = 32;
+constexpr std::size_t kDbfDescriptorSize = 32;
+constexpr std::size_t kDbfNameSize = 11;
 
 // Room for n more bytes at the end; returns where they start.
 std::size_t Grow(TBytes& b, std::size_t n) {
@@ -26,12 +31,11 @@ void AppendI32BE(TBytes& b, std::int32_t v) { sample::PatchI32BE(b, Grow(b, 4), 
 void AppendI32LE(TBytes& b, std::int32_t v) { sample::PatchI32LE(b, Grow(b, 4), v); }
 void AppendF64LE(TBytes& b, double v) { sample::PatchF64LE(b, Grow(b, 8), v); }
 
+// The header the tools' writer gives a file without records, under another file code and
+// shape type where asked.
 TBytes MainHeader(std::int32_t fileCode, std::int32_t shapeType) {
-    TBytes b(kMainHeaderSize, 0);
-    sample::PatchI32BE(b, kFileCodeAt, fileCode);
-    sample::PatchI32LE(b, kVersionAt, kVersion);
-    sample::PatchI32LE(b, kShapeTypeAt, shapeType);
-    return b;
+    TBytes b = sample::ShpBytes({sample::TShapeKind(shapeType), {}});
+    return WithFileCode(std::move(b), fileCode);
 }
 
 void SetFileLength(TBytes& b) { sample::PatchI32BE(b, kFileLengthAt, std::int32_t(b.size() / 2)); }
@@ -75,6 +79,24 @@ TBytes WithShapeType(TBytes shp, std::int32_t type) {
 TBytes CutAt(TBytes bytes, std::size_t size) {
     bytes.resize(std::min(size, bytes.size()));
     return bytes;
+}
+
+TBytes WithRecordCount(TBytes dbf, std::int32_t count) {
+    sample::PatchI32LE(dbf, kDbfRecordCountAt, count);
+    return dbf;
+}
+TBytes WithHeaderLength(TBytes dbf, std::int16_t length) {
+    sample::PatchU16LE(dbf, kDbfHeaderLengthAt, std::uint16_t(length));
+    return dbf;
+}
+TBytes WithRecordLength(TBytes dbf, std::int16_t length) {
+    sample::PatchU16LE(dbf, kDbfRecordLengthAt, std::uint16_t(length));
+    return dbf;
+}
+TBytes WithFieldName(TBytes dbf, std::size_t field, const std::string& name) {
+    const std::size_t at = kDbfDescriptorsAt + kDbfDescriptorSize * field;
+    for (std::size_t i = 0; i < kDbfNameSize; ++i) dbf.at(at + i) = i < name.size() ? std::uint8_t(name[i]) : 0;
+    return dbf;
 }
 
 TBytes PointContent(double x, double y, std::int32_t type) {
@@ -184,8 +206,8 @@ void WriteRepeatedShapefile(const std::string& base, std::int32_t shapeType, lon
     // come from the tools' writer, the other rows repeat that one.
     const TBytes one = sample::DbfBytes({{{"ID", 'C', 2}}, {{false, {"ab"}}}});
     const std::size_t rowAt = one.size() - 1 - 3;  // before the row and the end-of-file marker
-    TBytes header(one.begin(), one.begin() + std::ptrdiff_t(rowAt));
-    sample::PatchI32LE(header, 4, std::int32_t(records));
+    const TBytes header = WithRecordCount(TBytes(one.begin(), one.begin() + std::ptrdiff_t(rowAt)),
+                                          std::int32_t(records));
     TFile f(base + "dbf");
     f.Put(header);
     for (long i = 0; i < records; ++i) f.Put(one.data() + rowAt, 3);
@@ -204,26 +226,17 @@ TDbfBuilder& TDbfBuilder::Row(std::vector<std::string> values, bool deleted) {
 }
 
 std::string TDbfBuilder::Bytes() const {
-    TBytes out(32, 0);
-    out[0] = 0x03;
-    out[1] = 126;  // last update 2026-12-22, carried unchanged
-    out[2] = 12;
-    out[3] = 22;
-    sample::PatchI32LE(out, 4, count_ ? *count_ : std::int32_t(rows_.size()));
-    int widths = 0;
-    for (const TColumn& c : columns_) widths += c.Width;
-    sample::PatchU16LE(out, 8, std::uint16_t(headerLength_ ? *headerLength_ : std::int16_t(32 * columns_.size() + 33)));
-    sample::PatchU16LE(out, 10, std::uint16_t(recordLength_ ? *recordLength_ : std::int16_t(widths + 1)));
+    // The header and descriptors as the tools' writer gives them for a table without rows,
+    // then the fields this builder states, then the rows as given.
+    sample::TDbfTable table;
+    for (const TColumn& c : columns_) table.Columns.push_back({c.Name, c.Type, c.Width, c.Decimals});
+    TBytes out = sample::DbfBytes(table);
+    out.pop_back();  // the end-of-file marker: a Tail gives one where a test wants it
+    for (std::size_t i = 0; i < columns_.size(); ++i) out = WithFieldName(std::move(out), i, columns_[i].Name);
+    out = WithRecordCount(std::move(out), count_ ? *count_ : std::int32_t(rows_.size()));
+    if (headerLength_) out = WithHeaderLength(std::move(out), *headerLength_);
+    if (recordLength_) out = WithRecordLength(std::move(out), *recordLength_);
     for (std::size_t i = 0; i < 20; ++i) out[12 + i] = std::uint8_t(0xA0 + i);  // reserved, marked
-    for (const TColumn& c : columns_) {
-        TBytes d(32, 0);
-        std::copy_n(c.Name.begin(), std::min<std::size_t>(c.Name.size(), 11), d.begin());
-        d[11] = std::uint8_t(c.Type);
-        d[16] = std::uint8_t(c.Width);
-        d[17] = std::uint8_t(c.Decimals);
-        out.insert(out.end(), d.begin(), d.end());
-    }
-    out.push_back('\r');
     std::string text(out.begin(), out.end());
     for (const std::string& r : rows_) text += r;
     return text + tail_;

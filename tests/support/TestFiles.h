@@ -22,6 +22,12 @@ using sample::WriteFile;
 TBytes WithFileCode(TBytes shp, std::int32_t code);
 TBytes WithVersion(TBytes shp, std::int32_t version);
 TBytes WithShapeType(TBytes shp, std::int32_t type);
+// Defects of a table's header: a record count, header length or record length that
+// disagrees with the data, or a field name that fills all 11 bytes without its terminating zero.
+TBytes WithRecordCount(TBytes dbf, std::int32_t count);
+TBytes WithHeaderLength(TBytes dbf, std::int16_t length);
+TBytes WithRecordLength(TBytes dbf, std::int16_t length);
+TBytes WithFieldName(TBytes dbf, std::size_t field, const std::string& name);
 // The first `size` bytes only, as a file cut short by a failed copy.
 TBytes CutAt(TBytes bytes, std::size_t size);
 
@@ -85,10 +91,11 @@ struct TColumn {
     int Decimals = 0;
 };
 
-// A table byte by byte, so that a test states exactly what the file holds, including headers
-// that disagree with the data. Unlike the tools' tables every cell is padded on the right and
-// no end-of-file marker follows the rows unless a Tail gives one; the reserved header bytes
-// are marked so that a writer that loses them shows.
+// A table row by row, so that a test states exactly what the file holds, including headers
+// that disagree with the data: the tools' header and descriptors, the With... defects, then
+// the rows. Unlike the tools' tables every cell is padded on the right and no end-of-file
+// marker follows the rows unless a Tail gives one; the reserved header bytes are marked so
+// that a writer that loses them shows.
 class TDbfBuilder {
 public:
     TDbfBuilder& Add(TColumn c) {
