@@ -7,13 +7,13 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "arcview/ValueText.h"
 #include "dbf/DBF.h"
 #include "platform/rtl/StringList.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -29,10 +29,10 @@ testsupport::TDbfBuilder Schema() {
 
 // The table is written once per process and removed at exit.
 struct BigTable {
-    std::string path;
+    testsupport::TTempFolder folder;
+    std::string path = folder.Path("walk.dbf");
     int recordLength = 0;
     BigTable() {
-        path = (std::filesystem::temp_directory_path() / "orv_bench_dbf_walk.dbf").string();
         testsupport::TDbfBuilder b = Schema();
         b.RecordCount(Records);
         std::ofstream f(path, std::ios::binary | std::ios::trunc);
@@ -48,7 +48,6 @@ struct BigTable {
             f.write(rec.data(), std::streamsize(rec.size()));
         }
     }
-    ~BigTable() { std::filesystem::remove(path); }
 };
 
 const BigTable& Table() {
@@ -58,13 +57,11 @@ const BigTable& Table() {
 
 // A text column of ten values and a number column.
 struct ValuesTable {
+    testsupport::TTempFolder folder;
     std::string path;
-    bool keep = false;
     ValuesTable() {
         const char* named = std::getenv("ORV_BENCH_DBF");
-        keep = named && *named;
-        path = keep ? std::string(named)
-                    : (std::filesystem::temp_directory_path() / "orv_bench_values.dbf").string();
+        path = named && *named ? std::string(named) : folder.Path("values.dbf");
         testsupport::TDbfBuilder b;
         b.Add({"NAME", 'C', 16}).Add({"POP", 'N', 10, 2}).RecordCount(Records);
         std::ofstream f(path, std::ios::binary | std::ios::trunc);
@@ -82,9 +79,6 @@ struct ValuesTable {
             }
         }
         f.write(out.data(), std::streamsize(out.size()));
-    }
-    ~ValuesTable() {
-        if (!keep) std::filesystem::remove(path);
     }
 };
 
