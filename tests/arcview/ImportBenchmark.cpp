@@ -7,79 +7,28 @@
 #include <memory>
 #include <string>
 
-#include "ShapefileBuilder.h"
 #include "arcview/Arcview.h"
 #include "host/RecordingHost.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/HeadlessBackend.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
-using shptest::TBytes;
+using namespace testsupport;
 
+// The files are written once per process and removed with it.
 std::string Folder() {
-    static const std::string folder = [] {
-        auto dir = std::filesystem::temp_directory_path() / "orv_bench_import";
-        std::filesystem::create_directories(dir);
-        return dir.string() + "/";
-    }();
-    return folder;
-}
-
-// Streams the records out rather than building the file in memory.
-void WriteShapefile(const std::string& base, std::int32_t type, long records,
-                    const TBytes& content, bool withIndex = false) {
-    TBytes header = shptest::TShapefileBuilder(type).Shp();
-    std::uint64_t bytes = 100 + std::uint64_t(records) * (8 + content.size());
-    shptest::PutBE32(header, 24, std::uint32_t(bytes / 2));
-    std::FILE* f = std::fopen((base + "shp").c_str(), "wb");
-    std::fwrite(header.data(), 1, header.size(), f);
-    TBytes record(8);
-    shptest::PutBE32(record, 4, std::uint32_t(content.size() / 2));
-    record.insert(record.end(), content.begin(), content.end());
-    for (long i = 0; i < records; ++i) {
-        shptest::PutBE32(record, 0, std::uint32_t(i + 1));
-        std::fwrite(record.data(), 1, record.size(), f);
-    }
-    std::fclose(f);
-
-    if (withIndex) {
-        TBytes index = shptest::TShapefileBuilder(type).Shx({});
-        shptest::PutBE32(index, 24, std::uint32_t((100 + 8 * std::uint64_t(records)) / 2));
-        f = std::fopen((base + "shx").c_str(), "wb");
-        std::fwrite(index.data(), 1, index.size(), f);
-        TBytes entry(8);
-        shptest::PutBE32(entry, 4, std::uint32_t(content.size() / 2));
-        for (long i = 0; i < records; ++i) {
-            shptest::PutBE32(entry, 0, std::uint32_t((100 + i * (8 + content.size())) / 2));
-            std::fwrite(entry.data(), 1, entry.size(), f);
-        }
-        std::fclose(f);
-    }
-
-    // A table with one record per shape, as a real export has.
-    std::string dbf(32, '\0');
-    dbf[0] = 0x03;
-    for (int i = 0; i < 4; ++i) dbf[4 + i] = char((std::uint32_t(records) >> (8 * i)) & 0xFF);
-    dbf[8] = 65;
-    dbf[10] = 3;
-    std::string field(32, '\0');
-    field.replace(0, 2, "ID");
-    field[11] = 'C';
-    field[16] = 2;
-    dbf += field + "\r";
-    f = std::fopen((base + "dbf").c_str(), "wb");
-    std::fwrite(dbf.data(), 1, dbf.size(), f);
-    for (long i = 0; i < records; ++i) std::fwrite(" ab", 1, 3, f);
-    std::fputc(0x1A, f);
-    std::fclose(f);
+    static const TTempFolder folder;
+    return folder.Path("");
 }
 
 const std::string& PointFile() {
     static const std::string base = [] {
         std::string b = Folder() + "points.";
-        WriteShapefile(b, 1, 1000000, shptest::PointContent(12.5, -3.25));
+        WriteRepeatedShapefile(b, 1, 1000000, PointContent(12.5, -3.25));
         return b;
     }();
     return base;
@@ -89,7 +38,7 @@ const std::string& PointFile() {
 const std::string& IndexedPointFile() {
     static const std::string base = [] {
         std::string b = Folder() + "indexed.";
-        WriteShapefile(b, 1, 1000000, shptest::PointContent(12.5, -3.25), true);
+        WriteRepeatedShapefile(b, 1, 1000000, PointContent(12.5, -3.25), true);
         return b;
     }();
     return base;
@@ -98,9 +47,9 @@ const std::string& IndexedPointFile() {
 const std::string& LineFile() {
     static const std::string base = [] {
         std::string b = Folder() + "lines.";
-        shptest::TPoints points;
+        TPoints points;
         for (int i = 0; i < 50; ++i) points.push_back({i * 1.5, i * -0.5});
-        WriteShapefile(b, 3, 200000, shptest::LineContent({0, 25}, points));
+        WriteRepeatedShapefile(b, 3, 200000, LineContent({0, 25}, points));
         return b;
     }();
     return base;

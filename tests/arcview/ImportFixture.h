@@ -1,6 +1,6 @@
 #pragma once
-// Drives ImportSHP on the headless toolkit against the recording host, as the Import button
-// does: the layer is fetched first, then the import runs with the chosen file's base path.
+// Drives ImportSHP of the dialog fixture's form as the Import button does: the layer is
+// fetched first, then the import runs with the chosen file's base path.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,18 +8,13 @@
 #include <sstream>
 #include <string>
 
-#include "../dbf/DbfFixture.h"
-#include "ShapefileBuilder.h"
-#include "arcview/Arcview.h"
-#include "host/RecordingHost.h"
 #include "platform/rtl/Exceptions.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ComboBox.h"
-#include "platform/ui/Edit.h"
-#include "platform/ui/HeadlessBackend.h"
+#include "tests/support/DialogFixture.h"
+#include "tests/support/TestFiles.h"
 
 namespace shptest {
+
+using namespace testsupport;
 
 inline THostDescription TestHost() {
     THostDescription d;
@@ -43,14 +38,12 @@ inline std::string Describe(const THostCall& call) {
     return out.str();
 }
 
-class ImportFixture : public ::testing::Test {
+class ImportFixture : public DialogFixture {
 protected:
+    ImportFixture() : DialogFixture(TestHost()) {}
+
     void SetUp() override {
-        ui_ = &THeadlessBackend::Install();
-        ui_->Reset();
-        InitHostServices(host_.Services());
-        form_.TerrainCombo->SetItems({"Terrain", "Roads", "Water"});
-        form_.TerrainCombo->SetItemIndex(0);
+        DialogFixture::SetUp();
         form_.SelectColCombo->SetItemIndex(0);
         form_.ImportButton->SetEnabled(true);
         base_ = dir_.Path("shapes.");
@@ -59,7 +52,10 @@ protected:
         // test stops the clock.
         Application().SetTickSource([this] { return now_ += tickStep_; });
     }
-    void TearDown() override { Application().SetTickSource(nullptr); }
+    void TearDown() override {
+        Application().SetTickSource(nullptr);
+        DialogFixture::TearDown();
+    }
 
     // The main file (and, when asked, its index) under lower-case extensions, so that every
     // test also shows "SHP", "DBF" and "SHX" finding them.
@@ -67,8 +63,8 @@ protected:
         WriteFile(base_ + "shp", shp.Shp());
         if (withIndex) WriteFile(base_ + "shx", shp.Shx());
     }
-    void WriteTable(const dbftest::DbfBuilder& table) { table.Write(base_ + "dbf"); }
-    void WriteTable() { WriteTable(dbftest::DbfBuilder().Add({"NAME", 'C', 10})); }
+    void WriteTable(const TDbfBuilder& table) { table.Write(base_ + "dbf"); }
+    void WriteTable() { WriteTable(TDbfBuilder().Add({"NAME", 'C', 10})); }
 
     // Picks a column and a value as the user would (nothing picked for nullopt).
     void Select(const std::string& column, std::optional<std::string> value) {
@@ -102,10 +98,6 @@ protected:
     static constexpr std::uint64_t kRefreshInterval = 30;
     std::uint64_t now_ = 1000, tickStep_ = kRefreshInterval;
 
-    dbftest::TempDir dir_;
-    THeadlessBackend* ui_ = nullptr;
-    TRecordingHost host_{TestHost()};
-    TFArcview form_;
     std::string base_;
 };
 

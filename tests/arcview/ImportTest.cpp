@@ -148,7 +148,7 @@ protected:
         ImportFixture::SetUp();
         Write(TShapefileBuilder(1).Point(1, 0).Point(2, 0).Point(3, 0).Point(4, 0).Point(5, 0)
                   .Point(6, 0));
-        WriteTable(dbftest::DbfBuilder()
+        WriteTable(TDbfBuilder()
                        .Add({"NAME", 'C', 10})
                        .Add({"POP", 'N', 8})
                        .Add({"BUILT", 'D', 8})
@@ -196,7 +196,7 @@ TEST_F(ImportSelection, SendsExactlyTheRecordsWhoseValueTextEqualsTheChosenValue
 }
 
 TEST_F(ImportSelection, UnreadableValuesAndUnknownColumnsEndTheImportAfterItsCleanUp) {
-    WriteTable(dbftest::DbfBuilder()
+    WriteTable(TDbfBuilder()
                    .Add({"BUILT", 'D', 8})
                    .Row({"19990101"})
                    .Row({"19991301"}));  // month 13
@@ -221,7 +221,7 @@ TEST_F(ImportSelection, UnreadableValuesAndUnknownColumnsEndTheImportAfterItsCle
 }
 
 TEST_F(ImportSelection, ATableWithoutRecordsGivesTheEmptyText) {
-    WriteTable(dbftest::DbfBuilder().Add({"POP", 'N', 8}));
+    WriteTable(TDbfBuilder().Add({"POP", 'N', 8}));
     Select("POP", "");
     EXPECT_EQ(Import(), std::nullopt);
     EXPECT_EQ(SentX(), (std::vector<float>{1, 2, 3, 4, 5, 6}));
@@ -504,7 +504,7 @@ TEST_F(ImportRecords, FailuresReportTheirMessageAndCleanUp) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        dbftest::TempDir dir;
+        TTempFolder dir;
         base_ = dir.Path("shapes.");
         c.make();
         ui_->Reset();
@@ -529,11 +529,11 @@ TEST_F(ImportRecords, CompanionFilesKeepTheChosenNameWhateverTheCaseOfTheirExten
     auto e = own.Entries();
     Write(own);
     WriteFile(base_ + "shx", own.Shx({e[1], e[0]}));  // its own index, in reverse order
-    WriteTable(dbftest::DbfBuilder().Add({"NAME", 'C', 4}).Row({"own"}).Row({"x"}));
+    WriteTable(TDbfBuilder().Add({"NAME", 'C', 4}).Row({"own"}).Row({"x"}));
     const std::string otherBase = dir_.Path("Shapes.");
     WriteFile(otherBase + "SHP", other.Shp());
     WriteFile(otherBase + "SHX", other.Shx());
-    dbftest::DbfBuilder().Add({"NAME", 'C', 4}).Row({"x"}).Row({"own"}).Write(otherBase + "DBF");
+    TDbfBuilder().Add({"NAME", 'C', 4}).Row({"x"}).Row({"own"}).Write(otherBase + "DBF");
 
     Select("NAME", "own");
     EXPECT_EQ(Import(), std::nullopt);

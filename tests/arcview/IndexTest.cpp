@@ -37,7 +37,7 @@ TEST_F(ImportIndex, RecordsComeInIndexOrderEachComparedWithTheRowOfItsNumber) {
     auto e = file.Entries();
     Write(file);
     WriteFile(base_ + "shx", file.Shx({e[2], e[0], e[1]}));
-    WriteTable(dbftest::DbfBuilder().Add({"NAME", 'C', 4}).Row({"a"}).Row({"b"}).Row({"a"}));
+    WriteTable(TDbfBuilder().Add({"NAME", 'C', 4}).Row({"a"}).Row({"b"}).Row({"a"}));
     EXPECT_EQ(Import(), std::nullopt);
     EXPECT_THAT(Calls(), ElementsAre("Point 0 3 0", "Point 0 1 0", "Point 0 2 0"));
     Select("NAME", "a");
@@ -68,7 +68,7 @@ TEST_F(ImportIndex, AnEntryThatDisagreesWithTheFileSendsNothingForItsRecord) {
     auto e = file.Entries();
     const std::uint32_t fileWords = std::uint32_t(file.Shp().size() / 2);
     Write(file);
-    WriteTable(dbftest::DbfBuilder().Add({"NAME", 'C', 4}).Row({"a"}).Row({"b"}).Row({"c"})
+    WriteTable(TDbfBuilder().Add({"NAME", 'C', 4}).Row({"a"}).Row({"b"}).Row({"c"})
                    .Row({"d"}).Row({"e"}));
     WriteFile(base_ + "shx", file.Shx({e[0],
                                        {e[1].first, e[1].second + 2},  // other length

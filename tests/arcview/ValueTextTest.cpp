@@ -27,8 +27,8 @@ std::vector<std::string> FastList(TDBF& t, const std::string& column) {
 }  // namespace
 
 TEST(ColumnValues, ListAsEveryRecordsValueTextWould) {
-    TempDir dir;
-    DbfBuilder b;
+    TTempFolder dir;
+    TDbfBuilder b;
     b.Add({"NAME", 'C', 4}).Add({"N", 'N', 5, 1}).Add({"WHEN", 'D', 8}).Add({"OK", 'L', 1});
     // Different bytes with one text ("x", " x", "X"), equal bytes, blanks, a deleted record.
     const std::vector<std::vector<std::string>> rows = {
@@ -48,8 +48,8 @@ TEST(ColumnValues, ListAsEveryRecordsValueTextWould) {
 }
 
 TEST(ColumnValues, MoreDistinctValuesThanTheTextsKeptStillListEveryOne) {
-    TempDir dir;
-    DbfBuilder b;
+    TTempFolder dir;
+    TDbfBuilder b;
     b.Add({"N", 'N', 6});
     for (int i = 0; i < 6000; ++i) b.Row({std::to_string((i * 7919) % 5000)});
     TDBF t;
@@ -61,8 +61,8 @@ TEST(ColumnValues, MoreDistinctValuesThanTheTextsKeptStillListEveryOne) {
 }
 
 TEST(ColumnValues, AHeaderClaimingTwoBillionRecordsListsTheThreeItHolds) {
-    TempDir dir;
-    DbfBuilder b;
+    TTempFolder dir;
+    TDbfBuilder b;
     b.Add({"NAME", 'C', 4}).RecordCount(INT32_MAX).Row({"c"}).Row({"a"}).Row({"b"});
     TDBF t;
     t.SetTableName(b.Write(dir.Path("t.dbf")));
@@ -71,8 +71,8 @@ TEST(ColumnValues, AHeaderClaimingTwoBillionRecordsListsTheThreeItHolds) {
 }
 
 TEST(ColumnText, TellsBytesMetBeforeAndRaisesWhereValueTextRaises) {
-    TempDir dir;
-    DbfBuilder b;
+    TTempFolder dir;
+    TDbfBuilder b;
     b.Add({"NAME", 'C', 3}).Add({"WHEN", 'D', 8});
     b.Row({"a", "19991301"}).Row({"b", "20000101"}).Row({"a", "19991301"});
     TDBF t;

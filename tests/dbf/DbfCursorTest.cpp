@@ -10,9 +10,9 @@ using namespace dbftest;
 namespace {
 
 // Records "r0".."r{n-1}" in a 4-byte text field; the listed ones are deleted.
-std::string Numbered(const TempDir& dir, int n, std::vector<int> deleted = {},
+std::string Numbered(const TTempFolder& dir, int n, std::vector<int> deleted = {},
                      const char* file = "t.dbf") {
-    DbfBuilder b;
+    TDbfBuilder b;
     b.Add({"ID", 'C', 4});
     for (int i = 0; i < n; ++i)
         b.Row({"r" + std::to_string(i)},
@@ -31,7 +31,7 @@ std::string WithRecord(std::string file, int dataStart, int length, int index, s
 }  // namespace
 
 TEST(DbfCursor, WalksSkipDeletedRecordsBothWays) {
-    TempDir dir;
+    TTempFolder dir;
     ProbeDBF t;
     t.SetTableName(Numbered(dir, 5, {2}));
     t.SetActive(true);
@@ -48,7 +48,7 @@ TEST(DbfCursor, WalksSkipDeletedRecordsBothWays) {
 }
 
 TEST(DbfCursor, IncludeDeletedWalksEveryRecordInFileOrder) {
-    TempDir dir;
+    TTempFolder dir;
     ProbeDBF t;
     t.SetTableName(Numbered(dir, 5, {0, 2, 4}));
     t.SetIncludeDeleted(true);
@@ -85,7 +85,7 @@ TEST(DbfCursor, IncludeDeletedWalksEveryRecordInFileOrder) {
 }
 
 TEST(DbfCursor, StepBackAfterSkippingToTheEndLeavesTheLastShownRecord) {
-    TempDir dir;
+    TTempFolder dir;
     ProbeDBF t;
     t.SetTableName(Numbered(dir, 5, {4}));
     t.SetActive(true);
@@ -100,7 +100,7 @@ TEST(DbfCursor, StepBackAfterSkippingToTheEndLeavesTheLastShownRecord) {
 }
 
 TEST(DbfCursor, EmptyAndAllDeletedTablesShowNoRecord) {
-    TempDir dir;
+    TTempFolder dir;
     for (std::vector<int> deleted : {std::vector<int>{}, std::vector<int>{0, 1, 2}}) {
         ProbeDBF t;
         t.SetTableName(Numbered(dir, deleted.empty() ? 0 : 3, deleted));
@@ -119,7 +119,7 @@ TEST(DbfCursor, EmptyAndAllDeletedTablesShowNoRecord) {
 }
 
 TEST(DbfCursor, FetchResultsAndCursorPositions) {
-    TempDir dir;
+    TTempFolder dir;
     ProbeDBF empty;
     empty.SetTableName(Numbered(dir, 0, {}, "empty.dbf"));
     empty.SetActive(true);
@@ -144,12 +144,8 @@ TEST(DbfCursor, FetchResultsAndCursorPositions) {
 
     t.MoveAfterLast();
     EXPECT_EQ(t.FetchRecord(b, FetchCurrent, false), FetchFailed);
-    try {
-        t.FetchRecord(b, FetchCurrent, true);
-        ADD_FAILURE();
-    } catch (const EDBFError& e) {
-        EXPECT_EQ(e.Message(), "GetRecord: Invalid record");
-    }
+    EXPECT_TRUE(
+        Raises<EDBFError>([&] { t.FetchRecord(b, FetchCurrent, true); }, "GetRecord: Invalid record"));
     t.MoveBeforeFirst();
     EXPECT_EQ(t.FetchRecord(b, FetchNext, false), FetchOk);
     EXPECT_EQ(t.CurrentIndex(), 1);
@@ -157,18 +153,13 @@ TEST(DbfCursor, FetchResultsAndCursorPositions) {
 }
 
 TEST(DbfCursor, BookmarksAndRecordNumbers) {
-    TempDir dir;
+    TTempFolder dir;
     ProbeDBF t;
     t.SetTableName(Numbered(dir, 6, {2, 5}));
     t.SetActive(true);
     for (auto [bookmark, text] : {std::pair{"\xFF\xFF\xFF\xFF", "Bookmark -1 not found"},
                                   std::pair{"\x06\0\0\0", "Bookmark 6 not found"}}) {
-        try {
-            t.MoveToBookmark(bookmark);
-            ADD_FAILURE() << text;
-        } catch (const EDBFError& e) {
-            EXPECT_EQ(e.Message(), text);
-        }
+        EXPECT_TRUE(Raises<EDBFError>([&] { t.MoveToBookmark(bookmark); }, text)) << text;
     }
 
     t.SetRecNo(4);
@@ -192,7 +183,7 @@ TEST(DbfCursor, BookmarksAndRecordNumbers) {
 }
 
 TEST(DbfCursor, PostingAnEditRewritesExactlyThatRecord) {
-    TempDir dir;
+    TTempFolder dir;
     std::string path = Numbered(dir, 4);
     const std::string before = ReadFile(path);
     {
@@ -221,7 +212,7 @@ TEST(DbfCursor, PostingAnEditRewritesExactlyThatRecord) {
 }
 
 TEST(DbfCursor, AppendStoresAtTheEndWhereverTheCursorStood) {
-    TempDir dir;
+    TTempFolder dir;
     std::string path = Numbered(dir, 10);
     std::string expected = ReadFile(path);
     {
@@ -252,7 +243,7 @@ TEST(DbfCursor, AppendStoresAtTheEndWhereverTheCursorStood) {
 }
 
 TEST(DbfCursor, DeleteMarksTheRecordInPlace) {
-    TempDir dir;
+    TTempFolder dir;
     std::string path = Numbered(dir, 9);
     const std::string before = ReadFile(path);
     {
@@ -277,17 +268,13 @@ TEST(DbfCursor, ClosedTableRefusesCursorWork) {
     TDBF t;
     for (auto op : {+[](TDBF& d) { d.RecordCount(); }, +[](TDBF& d) { d.First(); },
                     +[](TDBF& d) { d.Post(); }, +[](TDBF& d) { d.Delete(); }}) {
-        try {
-            op(t);
-            ADD_FAILURE();
-        } catch (const EDatabaseError& e) {
-            EXPECT_EQ(e.Message(), "Cannot perform this operation on a closed dataset");
-        }
+        EXPECT_TRUE(
+            Raises<EDatabaseError>([&] { op(t); }, "Cannot perform this operation on a closed dataset"));
     }
 }
 
 TEST(DbfCursor, FailedAppendLeavesTheCountAndTheFile) {
-    TempDir dir;
+    TTempFolder dir;
     std::string path = Numbered(dir, 2);
     const std::string before = ReadFile(path);
     ProbeDBF t;
@@ -305,9 +292,9 @@ TEST(DbfCursor, FailedAppendLeavesTheCountAndTheFile) {
 }
 
 TEST(DbfCursor, WalksEndWithTheFileAndACutLastRecordReadsAsBlanks) {
-    TempDir dir;
+    TTempFolder dir;
     // The header claims four records; the file holds one and a half.
-    DbfBuilder b;
+    TDbfBuilder b;
     b.Add({"ID", 'C', 4}).Add({"N", 'N', 3}).RecordCount(4).Row({"full", "123"}).RawRow(" hal");
     ProbeDBF t;
     t.SetTableName(b.Write(dir.Path("short.dbf")));
@@ -330,8 +317,8 @@ TEST(DbfCursor, WalksEndWithTheFileAndACutLastRecordReadsAsBlanks) {
 // Writers end the file with a marker byte after the last record; a header that claims more
 // records does not make the marker a record of its own.
 TEST(DbfCursor, TheEndOfFileMarkerIsNoRecord) {
-    TempDir dir;
-    DbfBuilder b;
+    TTempFolder dir;
+    TDbfBuilder b;
     b.Add({"ID", 'C', 4}).RecordCount(9).Row({"one"}).Row({"two"}).RawRow("\x1A");
     ProbeDBF t;
     t.SetTableName(b.Write(dir.Path("marked.dbf")));
@@ -340,7 +327,7 @@ TEST(DbfCursor, TheEndOfFileMarkerIsNoRecord) {
 }
 
 TEST(DbfCursor, NoHeaderValueMakesAWalkLong) {
-    TempDir dir;
+    TTempFolder dir;
     // Three records of "r0".."r2", under headers that claim anything.
     struct Case {
         std::int32_t count;
@@ -353,7 +340,7 @@ TEST(DbfCursor, NoHeaderValueMakesAWalkLong) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
-        DbfBuilder b;
+        TDbfBuilder b;
         b.Add({"ID", 'C', 4}).RecordCount(c.count).HeaderRecordLength(c.recordLength);
         b.Row({"r0"}).Row({"r1"}).Row({"r2"});
         ProbeDBF t;
@@ -368,7 +355,7 @@ TEST(DbfCursor, NoHeaderValueMakesAWalkLong) {
     }
     // Fields of width 0 make records of the deletion flag alone: the file's bytes still
     // bound the walk.
-    DbfBuilder flags;
+    TDbfBuilder flags;
     flags.Add({"Z", 'C', 0}).RecordCount(INT32_MAX).RawRow("  *  ");
     ProbeDBF t;
     t.SetTableName(flags.Write(dir.Path("flags.dbf")));
@@ -377,10 +364,10 @@ TEST(DbfCursor, NoHeaderValueMakesAWalkLong) {
 }
 
 TEST(DbfCursor, RecordsBeyondTwoGigabytesAreReadAndWrittenInPlace) {
-    TempDir dir;
+    TTempFolder dir;
     // One 200-byte field: record 10,700,000 starts past 2^31.
     const std::int32_t index = 10'700'000;
-    DbfBuilder b;
+    TDbfBuilder b;
     b.Add({"ID", 'C', 200}).RecordCount(index + 1);
     std::string path = b.Write(dir.Path("big.dbf"));
     const std::int64_t offset = 65 + std::int64_t(index) * 201;
@@ -410,10 +397,10 @@ TEST(DbfCursor, RecordsBeyondTwoGigabytesAreReadAndWrittenInPlace) {
 }
 
 TEST(DbfCursor, AppendRefusesAHeaderCountBelowZero) {
-    TempDir dir;
+    TTempFolder dir;
     // A negative count names no place after the last record: index -1 lies inside the
     // descriptors.
-    DbfBuilder b;
+    TDbfBuilder b;
     b.Add({"ID", 'C', 4}).RecordCount(-1).Row({"r0"});
     std::string path = b.Write(dir.Path("t.dbf"));
     const std::string before = ReadFile(path);
@@ -424,12 +411,9 @@ TEST(DbfCursor, AppendRefusesAHeaderCountBelowZero) {
         EXPECT_TRUE(t.Eof());
         t.Append();
         t.FieldByName("ID").SetValue(TFieldValue::Text("new"));
-        try {
-            t.Post();
-            ADD_FAILURE() << "appended at a negative index";
-        } catch (const EDBFError& e) {
-            EXPECT_EQ(e.Message(), "Append: the header's record count -1 is not a number of records");
-        }
+        EXPECT_TRUE(Raises<EDBFError>([&] { t.Post(); },
+                                      "Append: the header's record count -1 is not a number of records"))
+            << "appended at a negative index";
         EXPECT_EQ(t.RecordTotal(), -1);
         EXPECT_EQ(t.State(), TDataSetState::dsInsert);
         t.Cancel();

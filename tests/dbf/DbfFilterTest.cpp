@@ -8,8 +8,8 @@ using namespace dbftest;
 
 namespace {
 
-DbfBuilder Schema() {
-    DbfBuilder b;
+TDbfBuilder Schema() {
+    TDbfBuilder b;
     b.Add({"NAME", 'C', 8}).Add({"POP", 'N', 9, 2}).Add({"BUILT", 'D', 8}).Add({"FLAG", 'L', 1});
     return b;
 }
@@ -95,7 +95,7 @@ TEST(DbfFilter, DecidesEachRecordOnItsStoredBytes) {
         {"FLAG='T'", {}, false},
         {"FLAG=T", {}, false},
     };
-    TempDir dir;
+    TTempFolder dir;
     const std::string path = dir.Path("t.dbf");
     for (const FilterCase& c : cases) {
         auto locale = rtl::KeepFormatSettings();
@@ -113,8 +113,8 @@ TEST(DbfFilter, DecidesEachRecordOnItsStoredBytes) {
 }
 
 TEST(DbfFilter, CursorSkipsRejectedRecordsLikeDeletedOnes) {
-    TempDir dir;
-    DbfBuilder b = Schema();
+    TTempFolder dir;
+    TDbfBuilder b = Schema();
     b.Row({"a", "5", "20010101", "T"});
     b.Row({"b", "50", "20010101", "T"});
     b.Row({"c", "500", "20010101", "T"}, true);  // would pass, but is deleted

@@ -19,8 +19,8 @@ namespace {
 // or write that strays outside the field shows.
 class OneField {
 public:
-    OneField(const TempDir& dir, Column c, std::string stored) {
-        DbfBuilder b;
+    OneField(const TTempFolder& dir, TColumn c, std::string stored) {
+        TDbfBuilder b;
         b.Add({"BEFORE", 'C', 2}).Add(c).Add({"AFTER", 'C', 2});
         b.RawRow(" <<" + stored + ">>");
         static int serial = 0;
@@ -40,7 +40,7 @@ TFieldValue Bool(bool b) { return TFieldValue::Logical(b); }
 const TFieldValue Null;
 
 struct ReadCase {
-    Column column;
+    TColumn column;
     std::string stored;
     TFieldValue expected;
 };
@@ -77,7 +77,7 @@ TEST(DbfValues, ReadsByKind) {
         // No byte of its own: the "T" there is the first byte of the next column.
         {{"L", 'L', 0}, "T", Null},
     };
-    TempDir dir;
+    TTempFolder dir;
     for (char separator : {'.', ','}) {
         auto locale = rtl::KeepFormatSettings();
         FormatSettings().DecimalSeparator = separator;
@@ -85,14 +85,14 @@ TEST(DbfValues, ReadsByKind) {
         for (const ReadCase& c : cases) {
             OneField one(dir, c.column, c.stored);
             EXPECT_EQ(one.F().Value(), c.expected)
-                << c.column.type << " '" << c.stored << "' gave " << Show(one.F().Value())
+                << c.column.Type << " '" << c.stored << "' gave " << Show(one.F().Value())
                 << " with separator " << separator;
         }
     }
 }
 
 TEST(DbfValues, DayNumbersAndInvalidDates) {
-    TempDir dir;
+    TTempFolder dir;
     OneField one(dir, {"D", 'D', 8}, "20000101");
     std::int32_t day = 0;
     ASSERT_TRUE(one.t.ReadFieldValue(one.F(), &day));
@@ -102,17 +102,12 @@ TEST(DbfValues, DayNumbersAndInvalidDates) {
     FormatSettings().ShortDateFormat = "M/d/yyyy";
     FormatSettings().DateSeparator = '-';
     OneField bad(dir, {"D", 'D', 8}, "20001301");
-    try {
-        bad.F().Value();
-        ADD_FAILURE();
-    } catch (const EConvertError& e) {
-        EXPECT_EQ(e.Message(), "'01-13-2000' is not a valid date");
-    }
+    EXPECT_TRUE(Raises<EConvertError>([&] { bad.F().Value(); }, "'01-13-2000' is not a valid date"));
     EXPECT_EQ(FormatSettings().ShortDateFormat, "M/d/yyyy");
 }
 
 TEST(DbfValues, WhatAReadLeavesInTheDestination) {
-    TempDir dir;
+    TTempFolder dir;
     OneField blank(dir, {"N", 'N', 4}, "    ");
     double number = 7.0;
     EXPECT_FALSE(blank.t.ReadFieldValue(blank.F(), &number));
@@ -131,7 +126,7 @@ TEST(DbfValues, WhatAReadLeavesInTheDestination) {
 
 TEST(DbfValues, WritesByKind) {
     struct WriteCase {
-        Column column;
+        TColumn column;
         TFieldValue value;
         std::string stored;  // the column's bytes afterwards, between "<<" and ">>"
     };
@@ -149,22 +144,22 @@ TEST(DbfValues, WritesByKind) {
         {{"L", 'L', 1}, Bool(true), "T"},
         {{"L", 'L', 1}, Bool(false), "F"},
     };
-    TempDir dir;
+    TTempFolder dir;
     for (char separator : {'.', ','}) {
         auto locale = rtl::KeepFormatSettings();
         FormatSettings().DecimalSeparator = separator;
         for (const WriteCase& c : cases) {
-            OneField one(dir, c.column, std::string(std::size_t(c.column.width), '?'));
+            OneField one(dir, c.column, std::string(std::size_t(c.column.Width), '?'));
             one.t.Edit();
             one.F().SetValue(c.value);
             EXPECT_TRUE(one.t.Modified());
-            EXPECT_EQ(one.Bytes(), c.stored + ">>") << Show(c.value) << " into " << c.column.type;
+            EXPECT_EQ(one.Bytes(), c.stored + ">>") << Show(c.value) << " into " << c.column.Type;
         }
     }
 }
 
 TEST(DbfValues, ReadingBackWhatWasWrittenGivesTheSameValue) {
-    TempDir dir;
+    TTempFolder dir;
     OneField one(dir, {"D", 'D', 8}, "19990101");
     one.t.Edit();
     for (TFieldValue v : {Day(1999, 1, 1), Day(2024, 2, 29), Day(1, 1, 1)}) {
@@ -174,16 +169,12 @@ TEST(DbfValues, ReadingBackWhatWasWrittenGivesTheSameValue) {
 }
 
 TEST(DbfValues, NumbersThatCannotBeStoredAreRefused) {
-    TempDir dir;
+    TTempFolder dir;
     OneField one(dir, {"POP", 'N', 2, 1}, "12");
     one.t.Edit();
     const std::string before = one.t.Current();
-    try {
-        one.F().SetValue(Num(123.4));
-        ADD_FAILURE();
-    } catch (const EDBFError& e) {
-        EXPECT_EQ(e.Message(), "Field 'POP': 123.4 does not fit in 2 characters");
-    }
+    EXPECT_TRUE(Raises<EDBFError>([&] { one.F().SetValue(Num(123.4)); },
+                                  "Field 'POP': 123.4 does not fit in 2 characters"));
     EXPECT_EQ(one.t.Current(), before);
     EXPECT_FALSE(one.t.Modified());
     for (double odd : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
@@ -192,8 +183,8 @@ TEST(DbfValues, NumbersThatCannotBeStoredAreRefused) {
 }
 
 TEST(DbfValues, EmptyTableReadsNothingButTakesWrites) {
-    TempDir dir;
-    DbfBuilder b;
+    TTempFolder dir;
+    TDbfBuilder b;
     b.Add({"NAME", 'C', 4});
     ProbeDBF t;
     t.SetTableName(b.Write(dir.Path("empty.dbf")));
@@ -227,7 +218,7 @@ protected:
 }  // namespace
 
 TEST(DbfValues, UnknownKindShowsAMessageAndChangesNothing) {
-    TempDir dir;
+    TTempFolder dir;
     OneField one(dir, {"S", 'C', 2}, "ab");
     auto previous = db::SetDataSetMessageHandler(&Capture);
     shown.clear();
@@ -246,9 +237,9 @@ TEST(DbfValues, UnknownKindShowsAMessageAndChangesNothing) {
 }
 
 TEST(DbfValues, NarrowDateFieldStaysInsideItsBytes) {
-    TempDir dir;
+    TTempFolder dir;
     // Eight bytes from the date's start would read the valid 20000101.
-    DbfBuilder b;
+    TDbfBuilder b;
     b.Add({"D", 'D', 6}).Add({"NEXT", 'C', 2}).Row({"200001", "01"});
     ProbeDBF t;
     t.SetTableName(b.Write(dir.Path("narrow.dbf")));
@@ -260,8 +251,8 @@ TEST(DbfValues, NarrowDateFieldStaysInsideItsBytes) {
 }
 
 TEST(DbfValues, LogicalFieldWithoutBytesLeavesItsNeighbourAlone) {
-    TempDir dir;
-    DbfBuilder b;
+    TTempFolder dir;
+    TDbfBuilder b;
     b.Add({"OK", 'L', 0}).Add({"NEXT", 'C', 1}).Row({"", "T"});
     ProbeDBF t;
     t.SetTableName(b.Write(dir.Path("flagless.dbf")));
@@ -273,19 +264,15 @@ TEST(DbfValues, LogicalFieldWithoutBytesLeavesItsNeighbourAlone) {
 }
 
 TEST(DbfValues, DatesOutsideTheCalendarAreRefused) {
-    TempDir dir;
+    TTempFolder dir;
     OneField one(dir, {"D", 'D', 8}, "19990101");
     one.t.Edit();
     const std::string before = one.t.Current();
     // Day numbers 1 and 3652059 are the first and the last day of the years 1 to 9999.
     for (std::int32_t day : {0, -1, 3652060, INT32_MIN}) {
-        try {
-            one.t.WriteFieldValue(one.F(), &day);
-            ADD_FAILURE() << "stored day number " << day;
-        } catch (const EDBFError& e) {
-            EXPECT_EQ(e.Message(), "Field 'D': day number " + std::to_string(day) +
-                                       " is no date of the years 1 to 9999");
-        }
+        EXPECT_TRUE(Raises<EDBFError>([&] { one.t.WriteFieldValue(one.F(), &day); },
+                                      "Field 'D': day number " + std::to_string(day) +
+                                          " is no date of the years 1 to 9999"));
         EXPECT_EQ(one.t.Current(), before);
         EXPECT_FALSE(one.t.Modified());
     }

@@ -7,21 +7,21 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "arcview/ValueText.h"
 #include "dbf/DBF.h"
 #include "platform/rtl/StringList.h"
-#include "tests/dbf/DbfBuilder.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
 constexpr int Records = 1'000'000;
 
-dbftest::DbfBuilder Schema() {
-    dbftest::DbfBuilder b;
+testsupport::TDbfBuilder Schema() {
+    testsupport::TDbfBuilder b;
     b.Add({"NAME", 'C', 20}).Add({"POP", 'N', 10, 2}).Add({"BUILT", 'D', 8}).Add({"CAPITAL", 'L', 1})
         .Add({"REGION", 'C', 12}).Add({"AREA", 'F', 12, 4}).Add({"CODE", 'C', 5}).Add({"RANK", 'N', 6});
     return b;
@@ -29,16 +29,16 @@ dbftest::DbfBuilder Schema() {
 
 // The table is written once per process and removed at exit.
 struct BigTable {
-    std::string path;
+    testsupport::TTempFolder folder;
+    std::string path = folder.Path("walk.dbf");
     int recordLength = 0;
     BigTable() {
-        path = (std::filesystem::temp_directory_path() / "orv_bench_dbf_walk.dbf").string();
-        dbftest::DbfBuilder b = Schema();
+        testsupport::TDbfBuilder b = Schema();
         b.RecordCount(Records);
         std::ofstream f(path, std::ios::binary | std::ios::trunc);
         std::string header = b.Bytes();
         f.write(header.data(), std::streamsize(header.size()));
-        dbftest::DbfBuilder one = Schema();
+        testsupport::TDbfBuilder one = Schema();
         one.Row({"Town", "  12345.50", "20010101", "T", "North", "   1234.5678", "AB1", "    42"});
         std::string rec = one.Bytes().substr(header.size());
         recordLength = int(rec.size());
@@ -48,7 +48,6 @@ struct BigTable {
             f.write(rec.data(), std::streamsize(rec.size()));
         }
     }
-    ~BigTable() { std::filesystem::remove(path); }
 };
 
 const BigTable& Table() {
@@ -58,14 +57,12 @@ const BigTable& Table() {
 
 // A text column of ten values and a number column.
 struct ValuesTable {
+    testsupport::TTempFolder folder;
     std::string path;
-    bool keep = false;
     ValuesTable() {
         const char* named = std::getenv("ORV_BENCH_DBF");
-        keep = named && *named;
-        path = keep ? std::string(named)
-                    : (std::filesystem::temp_directory_path() / "orv_bench_values.dbf").string();
-        dbftest::DbfBuilder b;
+        path = named && *named ? std::string(named) : folder.Path("values.dbf");
+        testsupport::TDbfBuilder b;
         b.Add({"NAME", 'C', 16}).Add({"POP", 'N', 10, 2}).RecordCount(Records);
         std::ofstream f(path, std::ios::binary | std::ios::trunc);
         std::string header = b.Bytes();
@@ -82,9 +79,6 @@ struct ValuesTable {
             }
         }
         f.write(out.data(), std::streamsize(out.size()));
-    }
-    ~ValuesTable() {
-        if (!keep) std::filesystem::remove(path);
     }
 };
 

@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 #include "plugin/Run.h"
-#include "tests/arcview/test_arcview_dialog_fixture.h"
+#include "tests/support/DialogFixture.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -18,7 +18,7 @@
 
 namespace {
 
-using dialogtest::TTempFolder;
+using testsupport::TTempFolder;
 using sample::TShape;
 using sample::TShapeKind;
 

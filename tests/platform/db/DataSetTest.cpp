@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "platform/db/DataSet.h"
+#include "tests/support/Raises.h"
 
 namespace {
+
+using testsupport::Raises;
 
 constexpr int Width = 4;
 constexpr int RecordSize = 1 + Width;
@@ -202,12 +205,7 @@ TEST(DataSet, FailedOpenClosesTheTableAndPassesTheErrorOn) {
     t.failOpen = false;
     for (TFieldType kind : {ftUnknown, TFieldType(3)}) {
         t.secondKind = kind;
-        try {
-            t.SetActive(true);
-            ADD_FAILURE();
-        } catch (const EDatabaseError& e) {
-            EXPECT_EQ(e.Message(), "Field 'EXTRA' is of an unknown type");
-        }
+        EXPECT_TRUE(Raises<EDatabaseError>([&] { t.SetActive(true); }, "Field 'EXTRA' is of an unknown type"));
         EXPECT_FALSE(t.Active());
         EXPECT_EQ(t.FieldCount(), 0);
     }
@@ -309,19 +307,10 @@ TEST(DataSet, PostErrorsReachTheErrorEvent) {
 
 TEST(DataSet, ClosedAndMissingFieldErrors) {
     MemoryTable t({" aaaa"});
-    try {
-        t.First();
-        ADD_FAILURE();
-    } catch (const EDatabaseError& e) {
-        EXPECT_EQ(e.Message(), "Cannot perform this operation on a closed dataset");
-    }
+    EXPECT_TRUE(
+        Raises<EDatabaseError>([&] { t.First(); }, "Cannot perform this operation on a closed dataset"));
     t.SetActive(true);
     EXPECT_EQ(&t.FieldByName("TxT"), &t.Fields(0));
     EXPECT_EQ(t.FindField("nope"), nullptr);
-    try {
-        t.FieldByName("nope");
-        ADD_FAILURE();
-    } catch (const EDatabaseError& e) {
-        EXPECT_EQ(e.Message(), "Field 'nope' not found");
-    }
+    EXPECT_TRUE(Raises<EDatabaseError>([&] { t.FieldByName("nope"); }, "Field 'nope' not found"));
 }

@@ -5,8 +5,11 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatSettings.h"
+#include "tests/support/Raises.h"
 
 namespace {
+
+using testsupport::Raises;
 
 struct Ymd {
     int year, month, day;
@@ -142,12 +145,7 @@ TEST(StrToDate, RaisesNamingTheText) {
     FormatSettings().DateSeparator = '/';
     auto format = rtl::OverrideShortDateFormat("dd/mm/yyyy");
     EXPECT_EQ(rtl::StrToDate("01/01/2000"), 36526);
-    try {
-        rtl::StrToDate("01/13/2000");
-        FAIL() << "no error";
-    } catch (const EConvertError& e) {
-        EXPECT_STREQ(e.what(), "'01/13/2000' is not a valid date");
-    }
+    EXPECT_TRUE(Raises<EConvertError>([] { (void)rtl::StrToDate("01/13/2000"); }, "'01/13/2000' is not a valid date"));
 }
 
 TEST(DateToStr, TokensOfTheShortDateFormat) {

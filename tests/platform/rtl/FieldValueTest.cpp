@@ -3,8 +3,11 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FieldValue.h"
 #include "platform/rtl/FormatSettings.h"
+#include "tests/support/Raises.h"
 
 namespace {
+
+using testsupport::Raises;
 
 TEST(FieldValue, TextUnderTheLocale) {
     auto guard = rtl::KeepFormatSettings();
@@ -27,12 +30,7 @@ TEST(FieldValue, TextUnderTheLocale) {
 TEST(FieldValue, NullHasNoText) {
     TFieldValue null;
     EXPECT_TRUE(null.IsNull());
-    try {
-        (void)null.ToText();
-        FAIL() << "no error";
-    } catch (const EVariantError& e) {
-        EXPECT_STREQ(e.what(), "Invalid variant type conversion");
-    }
+    EXPECT_TRUE(Raises<EVariantError>([&] { (void)null.ToText(); }, "Invalid variant type conversion"));
 }
 
 TEST(Exceptions, AssertionTextNamesUnitAndLine) {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -10,27 +9,18 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileStream.h"
 #include "platform/rtl/ReadWindow.h"
+#include "tests/support/Raises.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
+using testsupport::Raises;
+using testsupport::TMatch;
 
 namespace {
 
 class FileStreamTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        static std::atomic<int> counter{0};
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() /
-               ("orv-rtl-" + std::string(info->name()) + "-" + std::to_string(counter++));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-
-    std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
+    std::string PathOf(const std::string& name) const { return dir_.Path(name); }
 
     std::string MakeFile(const std::string& name, const std::string& bytes) const {
         const std::string path = PathOf(name);
@@ -52,7 +42,7 @@ protected:
         return bytes;
     }
 
-    fs::path dir_;
+    testsupport::TTempFolder dir_;
 };
 
 TEST_F(FileStreamTest, CreateWriteThenReadBack) {
@@ -242,12 +232,12 @@ TEST_F(FileStreamTest, NamesInAnyLanguage) {
     for (const char* name : {"\xE6\x9D\xB1\xE4\xBA\xAC.bin", "Z\xC3\xBCrich.bin",
                              "g\xC3\xBCterbahn_\xE6\x9D\xB1.bin"}) {
         // Joined by hand: a path made from a narrow name would read it in the ANSI code page.
-        const std::string path = dir_.string() + char(fs::path::preferred_separator) + name;
+        const std::string path = dir_.Folder() + char(fs::path::preferred_separator) + name;
         {
             TFileStream out(path, TFileMode::Create);
             out.WriteBuffer(name, std::strlen(name));
         }
-        EXPECT_TRUE(fs::exists(dir_ / fs::path(reinterpret_cast<const char8_t*>(name)))) << name;
+        EXPECT_TRUE(fs::exists(fs::path(dir_.Folder()) / fs::path(reinterpret_cast<const char8_t*>(name)))) << name;
         EXPECT_TRUE(rtl::FileExists(path)) << name;
         TFileStream in(path, TFileMode::OpenRead);
         std::string got(std::strlen(name), '\0');
@@ -269,7 +259,7 @@ TEST_F(FileStreamTest, OpenFailuresNameTheFile) {
             EXPECT_GT(text.size(), prefix.size()) << "no reason given";
         }
     }
-    EXPECT_THROW(TFileStream(dir_.string(), TFileMode::OpenRead), EFOpenError);
+    EXPECT_THROW(TFileStream(dir_.Folder(), TFileMode::OpenRead), EFOpenError);
     EXPECT_THROW(TFileStream(PathOf("no/such/folder.bin"), TFileMode::Create), EFOpenError);
 }
 
@@ -277,7 +267,7 @@ TEST_F(FileStreamTest, FileExistsAndNameCase) {
     const std::string path = MakeFile("Roads.DBF", "x");
     EXPECT_TRUE(rtl::FileExists(path));
     EXPECT_FALSE(rtl::FileExists(PathOf("nothing.dbf")));
-    EXPECT_FALSE(rtl::FileExists(dir_.string()));
+    EXPECT_FALSE(rtl::FileExists(dir_.Folder()));
 
     EXPECT_EQ(rtl::ResolveFileNameCase(path), path);
     EXPECT_EQ(rtl::ResolveFileNameCase(PathOf("nothing.dbf")), PathOf("nothing.dbf"));
@@ -361,10 +351,5 @@ TEST_F(FileStreamTest, ReadWindowRefusesMoreThanItHoldsAtOnce) {
     const std::string path = MakeFile("w.bin", CountingBytes(1000));
     TFileStream stream(path, TFileMode::OpenRead);
     TReadWindow window(stream, 128);
-    try {
-        window.Peek(129);
-        ADD_FAILURE() << "no error";
-    } catch (const EReadError& e) {
-        EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
-    }
+    EXPECT_TRUE(Raises<EReadError>([&] { window.Peek(129); }, path, TMatch::Part));
 }

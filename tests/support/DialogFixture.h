@@ -1,11 +1,11 @@
 #pragma once
 // The dialog on the headless toolkit against the recording host, driven through the controls'
-// action methods as a script does; files are written by the sample writer, and corrupt ones
-// made by patching one field of a good file.
+// action methods as a script does, with a private folder for the files it reads. The host's
+// layers fill the layer list, the first one chosen.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <filesystem>
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,45 +20,13 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/HeadlessBackend.h"
 #include "platform/ui/Label.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestFiles.h"
 #include "tools/ShapeWriter.h"
 
-#ifdef _WIN32
-#include <process.h>
-#else
-#include <unistd.h>
-#endif
+namespace testsupport {
 
-namespace dialogtest {
-
-inline long ProcessId() {
-#ifdef _WIN32
-    return static_cast<long>(_getpid());
-#else
-    return static_cast<long>(getpid());
-#endif
-}
-
-class TTempFolder {
-public:
-    TTempFolder() {
-        static std::atomic<int> counter{0};
-        // The process id keeps apart the test processes that run side by side.
-        path_ = std::filesystem::temp_directory_path() /
-                ("orv-dialog-" + std::to_string(ProcessId()) + "-" + std::to_string(counter++));
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~TTempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    std::string Path(const std::string& name) const { return (path_ / name).string(); }
-    std::string Folder() const { return path_.string(); }
-
-private:
-    std::filesystem::path path_;
-};
-
+// A polyline file of two records, the dialog tests' usual good file.
 inline sample::TShapeFile Roads() {
     return {sample::TShapeKind::PolyLine,
             {sample::TShape{{{{-12.5, 3}, {40, 80.25}}}}, sample::TShape{{{{1, 2}, {3, 4}, {5, 6}}}}}};
@@ -70,20 +38,17 @@ inline sample::TDbfTable Table(std::vector<sample::TDbfColumn> columns, std::vec
     return table;
 }
 
-inline void Patch(std::vector<std::uint8_t>& bytes, std::size_t at, std::vector<std::uint8_t> with) {
-    std::copy(with.begin(), with.end(), bytes.begin() + std::ptrdiff_t(at));
-}
-inline std::vector<std::uint8_t> LE32(std::int32_t v) {
-    auto u = std::uint32_t(v);
-    return {std::uint8_t(u), std::uint8_t(u >> 8), std::uint8_t(u >> 16), std::uint8_t(u >> 24)};
-}
-
 class DialogFixture : public ::testing::Test {
 protected:
+    DialogFixture() : DialogFixture(Host()) {}
+    explicit DialogFixture(const THostDescription& host) : host_(host) {}
+
     void SetUp() override {
         ui_->Reset();
         InitHostServices(host_.Services());
-        form_.TerrainCombo->SetItems({"Terrain", "Roads"});
+        std::vector<std::string> layers;
+        for (const auto& layer : host_.Description().Layers) layers.push_back(layer.Name);
+        form_.TerrainCombo->SetItems(layers);
         form_.TerrainCombo->SetItemIndex(0);
     }
     void TearDown() override { ui_->Reset(); }
@@ -136,8 +101,8 @@ protected:
     TTempFolder dir_;
     // Installed before the form is made, so that every control lives on the headless toolkit.
     THeadlessBackend* ui_ = &THeadlessBackend::Install();
-    TRecordingHost host_{Host()};
+    TRecordingHost host_;
     TFArcview form_;
 };
 
-}  // namespace dialogtest
+}  // namespace testsupport

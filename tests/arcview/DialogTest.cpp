@@ -1,8 +1,9 @@
 // The column choice, the value list and the Import button, as a user reaches them.
-#include "test_arcview_dialog_fixture.h"
+#include "tests/support/DialogFixture.h"
 
-namespace dialogtest {
 namespace {
+
+using namespace testsupport;
 
 const std::string kE0115 = "E0115 File is not an ArcView SHP file - Invalid magic number";
 const std::string kE0117 = "E0117 Error opening ArcView dbf file";
@@ -173,8 +174,7 @@ TEST_F(DialogFixture, ARunningImportLocksItsInputsAndIgnoresASecondPress) {
 // A file the probe rejected can still be imported; the import refuses it on its own, and a
 // good file chosen afterwards imports as usual.
 TEST_F(DialogFixture, ImportOfAFileWithABadFileCodeSendsNothing) {
-    auto bad = sample::ShpBytes(Roads());
-    Patch(bad, 0, {0x0A, 0x27, 0, 0});
+    auto bad = WithFileCode(sample::ShpBytes(Roads()), 0x0A270000);  // in the wrong byte order
     const auto table = Table({{"KIND", 'C', 4}}, {{"x"}, {"y"}});
     Choose(Write("bad", bad, &table));
     ASSERT_EQ(Boxes(), std::vector<std::string>{kE0115});
@@ -197,4 +197,3 @@ TEST_F(DialogFixture, ImportOfAFileWithABadFileCodeSendsNothing) {
 }
 
 }  // namespace
-}  // namespace dialogtest

@@ -8,9 +8,14 @@
 #include "host/HostOptions.h"
 #include "host/Script.h"
 #include "host/Svg.h"
+#include "tests/support/Raises.h"
+#include "tests/support/TempFolder.h"
 #include "tools/SampleData.h"
 
 namespace {
+
+using testsupport::Raises;
+using testsupport::TMatch;
 
 std::vector<std::string> Args(std::initializer_list<const char*> args) { return {args.begin(), args.end()}; }
 
@@ -55,12 +60,7 @@ TEST(HostOptions, RefusesWhatItCannotUse) {
         {Args({"--plugin", "p.dll"}), "unknown option"},  // shpimport links the plug-in
     };
     for (const auto& [args, why] : bad) {
-        try {
-            ParseHostOptions(args, false);
-            ADD_FAILURE() << args[0] << " was accepted";
-        } catch (const EHostUsage& e) {
-            EXPECT_NE(std::string(e.what()).find(why), std::string::npos) << e.what();
-        }
+        EXPECT_TRUE(Raises<EHostUsage>([&] { ParseHostOptions(args, false); }, why, TMatch::Part)) << args[0];
     }
     EXPECT_THROW(ParseHostOptions(Args({"f.shp"}), true), EHostUsage);  // orvane-host needs --plugin
 }
@@ -119,12 +119,7 @@ TEST(Script, NamesTheLineOfABadStep) {
         {"wait soon\n", "s:1: wait wants seconds, at most 600"},
     };
     for (const auto& [text, message] : bad) {
-        try {
-            Parse(text);
-            ADD_FAILURE() << text;
-        } catch (const EScriptError& e) {
-            EXPECT_EQ(std::string(e.what()).substr(0, message.size()), message);
-        }
+        EXPECT_TRUE(Raises<EScriptError>([&] { Parse(text); }, message, TMatch::Prefix)) << text;
     }
 }
 
@@ -231,13 +226,11 @@ TEST(Svg, DrawsEveryShapeInItsLayersColourInsideTheLandscapeFrame) {
 }
 
 TEST(ShapeRecords, AreCountedByTheirContentLength) {
-    const auto dir = std::filesystem::temp_directory_path() / "orv-host-cli-records";
-    std::filesystem::create_directories(dir);
-    auto written = sample::WriteSample(dir.string());
+    testsupport::TTempFolder dir;
+    auto written = sample::WriteSample(dir.Folder());
     EXPECT_EQ(ShapeRecordCount(written[1]), 5);  // roads
-    EXPECT_EQ(ShapeRecordCount((dir / "roads.dbf").string()), -1);
-    EXPECT_EQ(ShapeRecordCount((dir / "absent.shp").string()), -1);
-    std::filesystem::remove_all(dir);
+    EXPECT_EQ(ShapeRecordCount(dir.Path("roads.dbf")), -1);
+    EXPECT_EQ(ShapeRecordCount(dir.Path("absent.shp")), -1);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <memory>
 #include <sstream>
 
-#include "test_arcview_dialog_fixture.h"
+#include "tests/support/DialogFixture.h"
 #include "tools/SampleData.h"
 
 #ifdef _WIN32
@@ -20,8 +20,9 @@
 #include <unistd.h>
 #endif
 
-namespace dialogtest {
 namespace {
+
+using namespace testsupport;
 
 const std::string kE0117 = "E0117 Error opening ArcView dbf file";
 
@@ -284,4 +285,3 @@ TEST_F(SharedFiles, AUserWhoMayNotWriteImportsWholeAndChangesNothing) {
 #endif
 
 }  // namespace
-}  // namespace dialogtest

@@ -4,14 +4,15 @@
 #include "platform/rtl/Exceptions.h"
 #include "plugin/Run.h"
 #include "plugin/WinReg.h"
-#include "test_arcview_dialog_fixture.h"
+#include "tests/support/DialogFixture.h"
 
 #ifdef _WIN32
 #include <windows.h>
 #endif
 
-namespace dialogtest {
 namespace {
+
+using namespace testsupport;
 
 class RunFixture : public ::testing::Test {
 protected:
@@ -259,4 +260,3 @@ TEST(WinRegistry, OpensWithFullAccessAndClosesInItsDestructor) {
 #endif
 
 }  // namespace
-}  // namespace dialogtest

@@ -1,9 +1,10 @@
 // The header probe as the "..." button runs it: its messages in order, what it leaves in the
 // dialog, and the Import button enabled whenever it returns.
-#include "test_arcview_dialog_fixture.h"
+#include "tests/support/DialogFixture.h"
 
-namespace dialogtest {
 namespace {
+
+using namespace testsupport;
 
 const std::string kE0115 = "E0115 File is not an ArcView SHP file - Invalid magic number";
 const std::string kE0116 = "E0116 ArcView SHP file does not contain points or polygons";
@@ -12,9 +13,13 @@ const std::string kVersion = "ArcView SHP file not version 1000";
 const std::string kProbeFailed = "ParseSHPFile (arcview, line 413)";
 const std::vector<std::string> kFreshColumns{"Select All"};
 
+struct THeaderFields {
+    std::optional<std::int32_t> FileCode{}, Version{}, ShapeType{};
+};
+
 struct TProbeCase {
     const char* Name;
-    std::vector<std::pair<std::size_t, std::vector<std::uint8_t>>> Patches;  // header fields
+    THeaderFields Header;  // fields of a good file overwritten
     bool WithTable;
     std::vector<std::string> Messages;
     std::string ShapeType;  // "" when the dialog stays as it was
@@ -29,7 +34,9 @@ class ProbeMessages : public DialogFixture, public ::testing::WithParamInterface
 TEST_P(ProbeMessages, ShowsItsMessagesInOrderAndLeavesTheDialogAsTheyAllow) {
     const TProbeCase& c = GetParam();
     auto shp = sample::ShpBytes(Roads());
-    for (const auto& [at, bytes] : c.Patches) Patch(shp, at, bytes);
+    if (c.Header.FileCode) shp = WithFileCode(shp, *c.Header.FileCode);
+    if (c.Header.Version) shp = WithVersion(shp, *c.Header.Version);
+    if (c.Header.ShapeType) shp = WithShapeType(shp, *c.Header.ShapeType);
     const auto table = Table({{"NAME", 'C', 8}, {"LANES", 'N', 2}}, {{"a", "1"}, {"b", "2"}});
     // The value list belongs to the column choice: no probe touches it.
     form_.SelectValueCombo->SetItems({"kept"});
@@ -54,16 +61,16 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ProbeMessages,
     ::testing::Values(
         TProbeCase{"GoodFile", {}, true, {}, "Arc", kColumns, 0},
-        TProbeCase{"FileCodeInWrongByteOrder", {{0, {0x0A, 0x27, 0, 0}}}, true, {kE0115}, "", kFreshColumns, -1},
-        TProbeCase{"OldVersionStillProbed", {{28, LE32(999)}}, true, {kVersion}, "Arc", kColumns, 0},
-        TProbeCase{"OldVersionAndMultiPoint", {{28, LE32(999)}, {32, LE32(8)}}, true, {kVersion, kE0116}, "",
+        TProbeCase{"FileCodeInWrongByteOrder", {.FileCode = 0x0A270000}, true, {kE0115}, "", kFreshColumns, -1},
+        TProbeCase{"OldVersionStillProbed", {.Version = 999}, true, {kVersion}, "Arc", kColumns, 0},
+        TProbeCase{"OldVersionAndMultiPoint", {.Version = 999, .ShapeType = 8}, true, {kVersion, kE0116}, "",
                    kFreshColumns, -1},
-        TProbeCase{"MultiPoint", {{32, LE32(8)}}, true, {kE0116}, "", kFreshColumns, -1},
-        TProbeCase{"PointZ", {{32, LE32(11)}}, true, {kE0116}, "", kFreshColumns, -1},
-        TProbeCase{"PolyLineZ", {{32, LE32(13)}}, true, {kE0116}, "", kFreshColumns, -1},
-        TProbeCase{"PolygonZ", {{32, LE32(15)}}, true, {kE0116}, "", kFreshColumns, -1},
-        TProbeCase{"PointType", {{32, LE32(1)}}, true, {}, "Point", kColumns, 0},
-        TProbeCase{"PolygonType", {{32, LE32(5)}}, true, {}, "Polygon", kColumns, 0},
+        TProbeCase{"MultiPoint", {.ShapeType = 8}, true, {kE0116}, "", kFreshColumns, -1},
+        TProbeCase{"PointZ", {.ShapeType = 11}, true, {kE0116}, "", kFreshColumns, -1},
+        TProbeCase{"PolyLineZ", {.ShapeType = 13}, true, {kE0116}, "", kFreshColumns, -1},
+        TProbeCase{"PolygonZ", {.ShapeType = 15}, true, {kE0116}, "", kFreshColumns, -1},
+        TProbeCase{"PointType", {.ShapeType = 1}, true, {}, "Point", kColumns, 0},
+        TProbeCase{"PolygonType", {.ShapeType = 5}, true, {}, "Polygon", kColumns, 0},
         TProbeCase{"NoTable", {}, false, {kE0117}, "Arc", {}, -1}),
     [](const auto& info) { return std::string(info.param.Name); });
 
@@ -132,4 +139,3 @@ TEST_F(DialogFixture, CancellingBeforeAnyChoiceLeavesImportDisabled) {
 }
 
 }  // namespace
-}  // namespace dialogtest

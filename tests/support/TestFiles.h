@@ -1,0 +1,143 @@
+#pragma once
+// The tests' files, all written through the tools' writer (tools/ShapeWriter.h): good
+// shapefiles and tables from its descriptions, broken ones as a good file with one field
+// overwritten at a known offset (the With... helpers, named by the defect they make), and
+// files laid out record by record where a test needs what no valid file holds (gaps between
+// records, records of another type, raw table rows, header fields that disagree with the data).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tools/ShapeWriter.h"
+
+namespace testsupport {
+
+using TBytes = std::vector<std::uint8_t>;
+using TPoints = std::vector<std::pair<double, double>>;
+using sample::WriteFile;
+
+// Defects of a main file's or an index's header.
+TBytes WithFileCode(TBytes shp, std::int32_t code);
+TBytes WithVersion(TBytes shp, std::int32_t version);
+TBytes WithShapeType(TBytes shp, std::int32_t type);
+// Defects of a table's header: a record count, header length or record length that
+// disagrees with the data, or a field name that fills all 11 bytes without its terminating zero.
+TBytes WithRecordCount(TBytes dbf, std::int32_t count);
+TBytes WithHeaderLength(TBytes dbf, std::int16_t length);
+TBytes WithRecordLength(TBytes dbf, std::int16_t length);
+TBytes WithFieldName(TBytes dbf, std::size_t field, const std::string& name);
+// The first `size` bytes only, as a file cut short by a failed copy.
+TBytes CutAt(TBytes bytes, std::size_t size);
+
+// Record contents.
+TBytes PointContent(double x, double y, std::int32_t type = 1);
+TBytes NullContent();
+// A polyline or polygon; numParts/numPoints may be given to disagree with the arrays.
+TBytes PartsContent(std::int32_t type, const std::vector<std::int32_t>& parts, const TPoints& points,
+                    std::optional<std::int32_t> numParts = {}, std::optional<std::int32_t> numPoints = {});
+inline TBytes LineContent(const std::vector<std::int32_t>& parts, const TPoints& points) {
+    return PartsContent(3, parts, points);
+}
+inline TBytes PolygonContent(const std::vector<std::int32_t>& parts, const TPoints& points) {
+    return PartsContent(5, parts, points);
+}
+
+// A main file and its index, record by record: a header, records (good, null, foreign or raw
+// content, with the Content Length as given or as computed) and gaps of unused bytes.
+class TShapefileBuilder {
+public:
+    explicit TShapefileBuilder(std::int32_t shapeType) : shapeType_(shapeType) {}
+
+    // A record; contentWords, when given, is written as its Content Length instead of the
+    // content's true size in 16-bit words.
+    TShapefileBuilder& Record(TBytes content, std::optional<std::uint32_t> contentWords = {});
+    TShapefileBuilder& Point(double x, double y) { return Record(PointContent(x, y)); }
+    TShapefileBuilder& Null() { return Record(NullContent()); }
+    // Bytes that belong to no record, as an edit in place leaves them.
+    TShapefileBuilder& Gap(TBytes bytes);
+    TShapefileBuilder& FileCode(std::int32_t code) {
+        fileCode_ = code;
+        return *this;
+    }
+
+    TBytes Shp() const;
+    // Offsets and Content Lengths of the records, in 16-bit words, as the index gives them.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> Entries() const;
+    TBytes Shx(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& entries) const;
+    TBytes Shx() const { return Shx(Entries()); }
+
+private:
+    struct TItem {
+        bool Gap;
+        TBytes Bytes;
+        std::optional<std::uint32_t> Words;
+    };
+    std::int32_t shapeType_;
+    std::int32_t fileCode_ = 9994;
+    std::vector<TItem> items_;
+};
+
+// Writes base + "shp" (and, when asked, base + "shx") of `records` copies of one record
+// content, and base + "dbf" of as many rows, streamed rather than built in memory.
+void WriteRepeatedShapefile(const std::string& base, std::int32_t shapeType, long records,
+                            const TBytes& content, bool withIndex = false);
+
+struct TColumn {
+    std::string Name;
+    char Type;
+    int Width;
+    int Decimals = 0;
+};
+
+// A table row by row, so that a test states exactly what the file holds, including headers
+// that disagree with the data: the tools' header and descriptors, the With... defects, then
+// the rows. Unlike the tools' tables every cell is padded on the right and no end-of-file
+// marker follows the rows unless a Tail gives one; the reserved header bytes are marked so
+// that a writer that loses them shows.
+class TDbfBuilder {
+public:
+    TDbfBuilder& Add(TColumn c) {
+        columns_.push_back(std::move(c));
+        return *this;
+    }
+    // One record: the field texts in column order, each padded with blanks (or cut) to the
+    // column's width. The deletion flag is ' ' unless deleted.
+    TDbfBuilder& Row(std::vector<std::string> values, bool deleted = false);
+    TDbfBuilder& RawRow(std::string bytes) {
+        rows_.push_back(std::move(bytes));
+        return *this;
+    }
+    // Header fields as given instead of as computed.
+    TDbfBuilder& RecordCount(std::int32_t n) {
+        count_ = n;
+        return *this;
+    }
+    TDbfBuilder& HeaderLength(std::int16_t n) {
+        headerLength_ = n;
+        return *this;
+    }
+    TDbfBuilder& HeaderRecordLength(std::int16_t n) {
+        recordLength_ = n;
+        return *this;
+    }
+    TDbfBuilder& Tail(std::string bytes) {
+        tail_ = std::move(bytes);
+        return *this;
+    }
+
+    std::string Bytes() const;
+    // Writes the table to path and returns path.
+    std::string Write(const std::string& path) const;
+
+private:
+    std::vector<TColumn> columns_;
+    std::vector<std::string> rows_;
+    std::optional<std::int32_t> count_;
+    std::optional<std::int16_t> headerLength_;
+    std::optional<std::int16_t> recordLength_;
+    std::string tail_;
+};
+
+}  // namespace testsupport
