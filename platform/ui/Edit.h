@@ -25,9 +25,9 @@ public:
     TNotifyEvent OnChange;
     TKeyPressEvent OnKeyPress;
 
-    // User actions, called by both backends (and Enter, Exit of every control that takes the
-    // focus). A typed character: KeyPress decides; unless it replaced the key by 0, the edit puts it
-    // in place of the selection (backspace deletes, as a native edit does).
+    // User actions, called by both backends, beside Enter and Exit of every control that takes
+    // the focus. A typed character: KeyPress decides; unless it replaced the key by 0, the edit
+    // puts it in place of the selection (backspace deletes, as a native edit does).
     void TypeChar(char key);
     // The text has changed (a native edit tells its peer; the model calls it itself).
     void Changed();

@@ -29,8 +29,8 @@ public:
 protected:
     virtual void DoEnter();  // raises OnEnter
     virtual void DoExit();   // raises OnExit
-    // The focus arrives from the keyboard (Tab, or a form's first tab stop) on a form without
-    // windows; an edit selects its whole text, as the dialog manager does.
+    // The focus is moving here on a form without windows (Tab, SetFocus, the first tab stop
+    // of a form that appears); an edit selects its whole text, as the dialog manager does.
     virtual void ArrivingByKeyboard() {}
 
 private:
