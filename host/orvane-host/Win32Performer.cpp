@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "platform/rtl/ScopeExit.h"
+#include "platform/ui/WindowNames.h"
 
 namespace {
 
 constexpr const char* kDialogCaption = "ArcView Interface";
-constexpr const char* kControlNameProperty = "OrvControlName";
 constexpr int kOpenDialogFileName = 0x47C;  // the file name field of the common open dialog
 constexpr int kMessageBoxText = 0xFFFF;     // the text of a message box
 constexpr auto kPoll = std::chrono::milliseconds(1);
@@ -321,7 +321,7 @@ private:
             dialog_,
             [](HWND window, LPARAM p) WINAPI -> BOOL {
                 auto* s = reinterpret_cast<TSearch*>(p);
-                auto atom = ATOM(UINT_PTR(GetPropA(window, kControlNameProperty)));
+                auto atom = ATOM(UINT_PTR(GetPropA(window, ui::kControlNameProperty)));
                 char text[128] = {};
                 if (atom && GlobalGetAtomNameA(atom, text, sizeof text) && *s->Name == text) {
                     s->Found = window;

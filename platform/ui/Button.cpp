@@ -23,6 +23,8 @@ void TButton::Press() {
     Click();
 }
 
+void TButton::MakePeer(ui::detail::TPeerMaker& maker) { maker.Make(*this); }
+
 void TButton::SavePeerState(ui::detail::TPeer& peer) {
     TWinControl::SavePeerState(peer);
     caption_ = peer.Text();

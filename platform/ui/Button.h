@@ -24,7 +24,7 @@ public:
     void Press();
 
     bool TabStop() const override { return true; }
-    ui::detail::TControlKind Kind() const override { return ui::detail::TControlKind::Button; }
+    void MakePeer(ui::detail::TPeerMaker& maker) override;
 
 protected:
     void SavePeerState(ui::detail::TPeer& peer) override;

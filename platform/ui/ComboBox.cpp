@@ -39,6 +39,8 @@ void TComboBox::SelectByUser(int index) {
     if (OnChange) Application().Dispatch([this] { OnChange(*this); });
 }
 
+void TComboBox::MakePeer(ui::detail::TPeerMaker& maker) { maker.Make(*this); }
+
 void TComboBox::SavePeerState(ui::detail::TPeer& peer) {
     TWinControl::SavePeerState(peer);
     itemIndex_ = peer.ItemIndex();

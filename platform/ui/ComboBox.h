@@ -22,7 +22,7 @@ public:
     TNotifyEvent OnChange;
 
     bool TabStop() const override { return true; }
-    ui::detail::TControlKind Kind() const override { return ui::detail::TControlKind::ComboBox; }
+    void MakePeer(ui::detail::TPeerMaker& maker) override;
 
 protected:
     void SavePeerState(ui::detail::TPeer& peer) override;

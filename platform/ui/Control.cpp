@@ -1,31 +1,15 @@
 #include "platform/ui/Control.h"
 
-#include <algorithm>
-
-#include "platform/rtl/Exceptions.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/detail/Backend.h"
 
 TControl::TControl(const TControlInit& init)
-    : name_(init.name), parent_(init.parent), form_(init.form) {
-    if (!parent_) return;  // the form itself
-    if (!name_.empty() && form_->FindControl(name_))
-        throw Exception("A component named " + name_ + " already exists");
-    parent_->children_.push_back(this);
-    form_->all_.push_back(this);
-}
+    : name_(init.name), parent_(init.parent), form_(init.form) {}
 
-TControl::~TControl() {
-    if (!parent_) return;
-    auto& siblings = parent_->children_;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
-    auto& all = form_->all_;
-    all.erase(std::remove(all.begin(), all.end(), this), all.end());
-    if (form_->active_ == this) form_->active_ = nullptr;
-    if (form_->pendingFocus_ == this) form_->pendingFocus_ = nullptr;
-}
+TControl::~TControl() = default;
 
 void TControl::SetBounds(int left, int top, int width, int height) {
     left_ = left;
@@ -66,6 +50,26 @@ void TWinControl::SetFocus() {
     if (OwnerForm() && OwnerForm() != this) OwnerForm()->MoveFocus(this);
 }
 
+void TWinControl::Enter() {
+    if (OwnerForm()) OwnerForm()->NoteFocus(this, true);
+    Application().Dispatch([this] { DoEnter(); });
+}
+
+void TWinControl::Exit() {
+    if (OwnerForm()) OwnerForm()->NoteFocus(this, false);
+    Application().Dispatch([this] { DoExit(); });
+}
+
+void TWinControl::DoEnter() {
+    if (OnEnter) OnEnter(*this);
+}
+
+void TWinControl::DoExit() {
+    if (OnExit) OnExit(*this);
+}
+
+void TLabel::MakePeer(ui::detail::TPeerMaker& maker) { maker.Make(*this); }
+
 std::string TLabel::Caption() const { return Peer() ? Peer()->Text() : caption_; }
 
 void TLabel::SetCaption(const std::string& caption) {
@@ -77,6 +81,8 @@ void TLabel::SavePeerState(ui::detail::TPeer& peer) {
     TControl::SavePeerState(peer);
     caption_ = peer.Text();
 }
+
+void TGroupBox::MakePeer(ui::detail::TPeerMaker& maker) { maker.Make(*this); }
 
 std::string TGroupBox::Caption() const { return Peer() ? Peer()->Text() : caption_; }
 

@@ -11,7 +11,7 @@ class TWinControl;
 
 namespace ui::detail {
 class TPeer;
-enum class TControlKind { Label, GroupBox, Edit, ComboBox, Button, Form };
+class TPeerMaker;
 }  // namespace ui::detail
 
 // What a control is created with; TForm::Create fills it in.
@@ -24,7 +24,7 @@ struct TControlInit {
 class TControl : public TObject {
 public:
     explicit TControl(const TControlInit& init);
-    ~TControl() override;
+    ~TControl() override;  // where the peer's type is complete
     TControl(const TControl&) = delete;
     TControl& operator=(const TControl&) = delete;
 
@@ -48,10 +48,10 @@ public:
     // The native window (an HWND) while there is one, otherwise nullptr.
     void* Handle() const;
 
-    virtual ui::detail::TControlKind Kind() const = 0;
-
-    // Backend use: a peer takes over the state that lives in a window; detaching copies that
-    // state back into the model first.
+    // Backend use: the backend makes the window of each kind of control through the maker's
+    // overload for that kind; a peer takes over the state that lives in a window; detaching
+    // copies that state back into the model first.
+    virtual void MakePeer(ui::detail::TPeerMaker& maker) = 0;
     ui::detail::TPeer* Peer() const { return peer_.get(); }
     void AttachPeer(std::unique_ptr<ui::detail::TPeer> peer);
     void DetachPeer();

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/ui/Application.h"
-#include "platform/ui/Form.h"
 #include "platform/ui/detail/Backend.h"
 
 namespace {
@@ -63,16 +62,6 @@ void TEdit::SetSelectionInModel(int start, int length) {
     selLength_ = std::clamp(length, 0, size - start);
 }
 
-void TEdit::Enter() {
-    if (OwnerForm()) OwnerForm()->NoteFocus(this, true);
-    Application().Dispatch([this] { DoEnter(); });
-}
-
-void TEdit::Exit() {
-    if (OwnerForm()) OwnerForm()->NoteFocus(this, false);
-    Application().Dispatch([this] { DoExit(); });
-}
-
 void TEdit::TypeChar(char key) {
     bool handled = false;
     Application().Dispatch([&] {
@@ -86,16 +75,10 @@ void TEdit::TypeChar(char key) {
         InsertIntoModel(key);
 }
 
+void TEdit::MakePeer(ui::detail::TPeerMaker& maker) { maker.Make(*this); }
+
 void TEdit::Changed() {
     if (OnChange) Application().Dispatch([this] { OnChange(*this); });
-}
-
-void TEdit::DoEnter() {
-    if (OnEnter) OnEnter(*this);
-}
-
-void TEdit::DoExit() {
-    if (OnExit) OnExit(*this);
 }
 
 void TEdit::KeyPress(char& key) {

@@ -22,24 +22,21 @@ public:
     void SetSelLength(int length);   // from SelStart on
     void SelectAll();
 
-    TNotifyEvent OnEnter, OnExit, OnChange;
+    TNotifyEvent OnChange;
     TKeyPressEvent OnKeyPress;
 
-    // User actions, called by both backends.
-    void Enter();             // the focus has arrived
-    void Exit();              // the focus has left
-    // A typed character: KeyPress decides; unless it replaced the key by 0, the edit puts it
-    // in place of the selection (backspace deletes, as a native edit does).
+    // User actions, called by both backends, beside Enter and Exit of every control that takes
+    // the focus. A typed character: KeyPress decides; unless it replaced the key by 0, the edit
+    // puts it in place of the selection (backspace deletes, as a native edit does).
     void TypeChar(char key);
     // The text has changed (a native edit tells its peer; the model calls it itself).
     void Changed();
 
     bool TabStop() const override { return true; }
-    ui::detail::TControlKind Kind() const override { return ui::detail::TControlKind::Edit; }
+    void MakePeer(ui::detail::TPeerMaker& maker) override;
 
 protected:
-    virtual void DoEnter();            // raises OnEnter
-    virtual void DoExit();             // raises OnExit
+    void ArrivingByKeyboard() override { SelectAll(); }
     virtual void KeyPress(char& key);  // raises OnKeyPress
     void SavePeerState(ui::detail::TPeer& peer) override;
 

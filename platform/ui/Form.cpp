@@ -15,13 +15,36 @@ constexpr int kFrameBorder = 3;
 constexpr int kCaptionHeight = 22;
 // Two controls that each take the focus back from the other would otherwise never settle.
 constexpr int kMaxFocusRounds = 8;
+constexpr char kEscape = '\x1b';
 }  // namespace
 
 TForm::TForm(std::string name) : TWinControl(TControlInit{this, nullptr, std::move(name)}) {}
 
 TForm::~TForm() {
     // Controls go in reverse creation order, so none outlives its parent.
-    while (!owned_.empty()) owned_.pop_back();
+    while (!owned_.empty()) {
+        Release(*owned_.back());
+        owned_.pop_back();
+    }
+}
+
+void TForm::CheckUniqueName(const std::string& name) const {
+    if (!name.empty() && FindControl(name)) throw Exception("A component named " + name + " already exists");
+}
+
+void TForm::Adopt(std::unique_ptr<TControl> control) {
+    control->Parent()->children_.push_back(control.get());
+    all_.push_back(control.get());
+    owned_.push_back(std::move(control));
+}
+
+// A control about to go is no longer found, focused or waited for.
+void TForm::Release(TControl& control) {
+    auto& siblings = control.Parent()->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), &control), siblings.end());
+    all_.erase(std::remove(all_.begin(), all_.end(), &control), all_.end());
+    if (active_ == &control) active_ = nullptr;
+    if (pendingFocus_ == &control) pendingFocus_ = nullptr;
 }
 
 TControl* TForm::FindControl(std::string_view name) const {
@@ -92,18 +115,9 @@ void TForm::MoveFocus(TWinControl* target) {
     for (int round = 0; target && round < kMaxFocusRounds; ++round) {
         if (active_ == target) break;
         movingFocus_ = true;
-        TWinControl* old = active_;
-        if (auto* edit = dynamic_cast<TEdit*>(old))
-            edit->Exit();
-        else
-            active_ = nullptr;
-        // Arriving by keyboard selects an edit's whole text, as the dialog manager does.
-        if (auto* edit = dynamic_cast<TEdit*>(target)) {
-            edit->SelectAll();
-            edit->Enter();
-        } else {
-            active_ = target;
-        }
+        if (TWinControl* old = active_) old->Exit();
+        target->ArrivingByKeyboard();
+        target->Enter();
         movingFocus_ = false;
         target = std::exchange(pendingFocus_, nullptr);
     }
@@ -134,14 +148,20 @@ void TForm::PressKey(char key) {
         return;
     }
     if (key == '\r') return;
-    if (key == '\x1b') {
-        for (TControl* control : all_) {
-            auto* button = dynamic_cast<TButton*>(control);
-            if (button && button->Cancel() && button->Enabled() && button->Visible()) {
-                button->Click();
-                return;
-            }
-        }
+    if (key == kEscape) {
+        Escape();
+        return;
     }
     if (auto* edit = dynamic_cast<TEdit*>(active_)) edit->TypeChar(key);
+}
+
+void TForm::Escape() {
+    for (TControl* control : all_) {
+        auto* button = dynamic_cast<TButton*>(control);
+        if (button && button->Cancel() && button->Enabled() && button->Visible()) {
+            button->Click();
+            return;
+        }
+    }
+    if (auto* edit = dynamic_cast<TEdit*>(active_)) edit->TypeChar(kEscape);
 }

@@ -12,12 +12,14 @@ public:
     explicit TForm(std::string name);
     ~TForm() override;
 
-    // The form owns every control it creates; creation order is the tab order.
+    // The form owns every control it creates; creation order is the tab order. Names are
+    // unique within the form (an empty name excepted).
     template <class C>
     C& Create(std::string name, TWinControl& parent) {
+        CheckUniqueName(name);
         auto control = std::make_unique<C>(TControlInit{this, &parent, std::move(name)});
         C& result = *control;
-        owned_.push_back(std::move(control));
+        Adopt(std::move(control));
         return result;
     }
     const std::vector<TControl*>& AllControls() const { return all_; }
@@ -50,13 +52,18 @@ public:
     // other key is typed into the focused edit.
     void PressKey(char key);
     void SelectNext(bool forward = true);
+    // The Escape key, on either backend: it presses the Cancel button (the first enabled,
+    // visible one); a form without one lets the focused edit see the key.
+    void Escape();
 
-    ui::detail::TControlKind Kind() const override { return ui::detail::TControlKind::Form; }
+    // The form's own window is made by the backend's modal loop, not by a peer maker.
+    void MakePeer(ui::detail::TPeerMaker&) override {}
 
 private:
-    friend class TControl;
     friend class TWinControl;
-    friend class TEdit;
+    void CheckUniqueName(const std::string& name) const;
+    void Adopt(std::unique_ptr<TControl> control);
+    void Release(TControl& control);
     void MoveFocus(TWinControl* target);
     void NoteFocus(TWinControl* control, bool arrived);
 

@@ -9,7 +9,7 @@ public:
     using TWinControl::TWinControl;
     std::string Caption() const;
     void SetCaption(const std::string& caption);
-    ui::detail::TControlKind Kind() const override { return ui::detail::TControlKind::GroupBox; }
+    void MakePeer(ui::detail::TPeerMaker& maker) override;
 
 protected:
     void SavePeerState(ui::detail::TPeer& peer) override;

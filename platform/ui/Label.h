@@ -10,7 +10,7 @@ public:
     void SetCaption(const std::string& caption);
     bool WordWrap() const { return wordWrap_; }
     void SetWordWrap(bool wordWrap) { wordWrap_ = wordWrap; }
-    ui::detail::TControlKind Kind() const override { return ui::detail::TControlKind::Label; }
+    void MakePeer(ui::detail::TPeerMaker& maker) override;
 
 protected:
     void SavePeerState(ui::detail::TPeer& peer) override;

@@ -19,7 +19,21 @@ public:
     // Whether the Tab key stops here.
     virtual bool TabStop() const { return false; }
 
+    TNotifyEvent OnEnter, OnExit;
+
+    // User actions, called by both backends: the focus has arrived here, or has left. The form
+    // learns it first, then the handler runs through Application().Dispatch.
+    void Enter();
+    void Exit();
+
+protected:
+    virtual void DoEnter();  // raises OnEnter
+    virtual void DoExit();   // raises OnExit
+    // The focus is moving here on a form without windows (Tab, SetFocus, the first tab stop
+    // of a form that appears); an edit selects its whole text, as the dialog manager does.
+    virtual void ArrivingByKeyboard() {}
+
 private:
-    friend class TControl;
+    friend class TForm;
     std::vector<TControl*> children_;
 };

@@ -22,12 +22,17 @@ using ::testing::ElementsAreArray;
 // "Name Kind Parent left,top,width,height text": width and height 0 for self-sizing labels.
 std::string Row(const TControl& c) {
     std::ostringstream out;
-    const char* kinds[] = {"Label", "GroupBox", "Edit", "ComboBox", "Button", "Form"};
-    std::string kind = kinds[int(c.Kind())];
-    if (dynamic_cast<const TFloatEdit*>(&c)) kind = "FloatEdit";
+    const auto* label = dynamic_cast<const TLabel*>(&c);
+    const char* kind = label                                      ? "Label"
+                       : dynamic_cast<const TGroupBox*>(&c)      ? "GroupBox"
+                       : dynamic_cast<const TFloatEdit*>(&c)     ? "FloatEdit"
+                       : dynamic_cast<const TEdit*>(&c)          ? "Edit"
+                       : dynamic_cast<const TComboBox*>(&c)      ? "ComboBox"
+                       : dynamic_cast<const TButton*>(&c)        ? "Button"
+                                                                 : "?";
     out << c.Name() << ' ' << kind << ' ' << c.Parent()->Name() << ' ' << c.Left() << ','
         << c.Top();
-    if (c.Kind() != ui::detail::TControlKind::Label || c.Width())
+    if (!label || c.Width())
         out << ',' << c.Width() << ',' << c.Height();
     if (auto* l = dynamic_cast<const TLabel*>(&c)) out << " \"" << l->Caption() << '"';
     if (auto* g = dynamic_cast<const TGroupBox*>(&c)) out << " \"" << g->Caption() << '"';

@@ -8,7 +8,12 @@
 
 #include "platform/ui/Application.h"
 
+class TButton;
+class TComboBox;
+class TEdit;
 class TForm;
+class TGroupBox;
+class TLabel;
 class TOpenDialog;
 
 namespace ui::detail {
@@ -35,6 +40,21 @@ public:
     virtual void SetFocus() {}
 };
 
+// What a backend with windows implements to make the window of each kind of control: a
+// control calls the overload for its kind (TControl::MakePeer), so the backend never asks
+// which kind a control is.
+class TPeerMaker {
+public:
+    virtual void Make(TLabel& label) = 0;
+    virtual void Make(TGroupBox& group) = 0;
+    virtual void Make(TEdit& edit) = 0;
+    virtual void Make(TComboBox& list) = 0;
+    virtual void Make(TButton& button) = 0;
+
+protected:
+    ~TPeerMaker() = default;
+};
+
 class TBackend {
 public:
     virtual ~TBackend() = default;
@@ -50,7 +70,11 @@ public:
     virtual void ModalResultChanged(TForm&) {}
 };
 
+// The current backend: the default one until a program (a test) sets another.
 TBackend& CurrentBackend();
 void SetCurrentBackend(TBackend& backend);
+// Defined by the backend that the library is built with: real windows on Windows, the
+// headless backend elsewhere.
+TBackend& DefaultBackend();
 
 }  // namespace ui::detail

@@ -1,8 +1,8 @@
-#include "platform/ui/win32/Win32Backend.h"
-
-// Peers are children of the form's window, placed at the form position of their layout
-// position (a group box's children are offset by the group box), so that every WM_COMMAND
-// reaches the form directly and IsDialogMessage sees one flat tab order: the creation order.
+// The backend with real windows: every control of a shown form has an HWND peer, of the peer
+// class of its kind. Peers are children of the form's window, placed at the form position of
+// their layout position (a group box's children are offset by the group box), so that every
+// WM_COMMAND reaches the form directly and IsDialogMessage sees one flat tab order: the
+// creation order.
 #include <windows.h>
 #include <commdlg.h>
 #undef MessageBox
@@ -21,12 +21,12 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/OpenDialog.h"
 #include "platform/ui/WindowNames.h"
+#include "platform/ui/detail/Backend.h"
 
 namespace ui::detail {
 namespace {
 
 const char kFormClass[] = "OrvForm";
-const char* const kNameProp = kControlNameProperty;
 
 // Moves the focus to the window it is posted to: how the focus is taken back from inside a
 // focus change (once that change is over), and how a driver on another thread moves it.
@@ -108,55 +108,45 @@ SIZE CaptionSize(const std::string& text) {
     return size;
 }
 
-class TFormWindow;
+class TFormPeer;
 class TWin32Backend;
 TWin32Backend& Backend();
 
 LRESULT CALLBACK ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK ControlProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
-// An edit whose text is UTF-8 has a Unicode window, so that a path in any language is shown
-// and read back whole; every other control keeps an ANSI window and the code page's bytes.
-bool HasUnicodeWindow(const TControl& control) {
-    return control.Kind() == TControlKind::Edit && static_cast<const TEdit&>(control).Utf8Text();
-}
-
-class TControlPeer;
-// Which peer a control window belongs to. Every message of every control asks, so this is a
-// table of the process rather than a window property: under Wine reading a property is a
-// round trip to its server (about 20 us), which an import paid several times per record.
-// Only the user-interface thread uses it.
-std::unordered_map<HWND, TControlPeer*>& PeerTable() {
-    static std::unordered_map<HWND, TControlPeer*> table;
-    return table;
-}
-
-// The window of one control.
-class TControlPeer : public TPeer {
+// What every peer is: one window, found by the name property from outside and by the peer
+// table from inside, optionally subclassed, destroyed with its peer.
+class TWindowPeer : public TPeer {
 public:
-    TControlPeer(HWND hwnd, TControl& control, TFormWindow& form, bool subclass)
-        : hwnd_(hwnd), control_(control), form_(form), unicode_(HasUnicodeWindow(control)) {
-        SetPropA(hwnd_, kNameProp,
-                 reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(GlobalAddAtomA(control.Name().c_str()))));
-        PeerTable()[hwnd_] = this;
-        if (subclass && unicode_)
-            original_ = reinterpret_cast<WNDPROC>(
-                SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ControlProcW)));
-        else if (subclass)
-            original_ = reinterpret_cast<WNDPROC>(
-                SetWindowLongPtrA(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ControlProc)));
+    // `form` is the form whose child the window is; nullptr for the form's own window.
+    TWindowPeer(HWND hwnd, const std::string& name, TFormPeer* form, bool unicode)
+        : hwnd_(hwnd), form_(form), unicode_(unicode) {
+        SetPropA(hwnd_, kControlNameProperty,
+                 reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(GlobalAddAtomA(name.c_str()))));
+        Table()[hwnd_] = this;
     }
-    ~TControlPeer() override {
+    ~TWindowPeer() override {
         if (original_ && unicode_)
             SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original_));
         else if (original_)
             SetWindowLongPtrA(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original_));
-        PeerTable().erase(hwnd_);
-        if (auto atom = static_cast<ATOM>(reinterpret_cast<UINT_PTR>(RemovePropA(hwnd_, kNameProp))))
+        Table().erase(hwnd_);
+        if (auto atom = static_cast<ATOM>(reinterpret_cast<UINT_PTR>(RemovePropA(hwnd_, kControlNameProperty))))
             GlobalDeleteAtom(atom);
         DestroyWindow(hwnd_);
     }
 
+    // The peer of a window of ours, or nullptr.
+    static TWindowPeer* Of(HWND hwnd) {
+        if (!hwnd) return nullptr;
+        const auto& table = Table();
+        const auto found = table.find(hwnd);
+        return found == table.end() ? nullptr : found->second;
+    }
+
+    HWND Window() const { return hwnd_; }
+    TFormPeer* Form() const { return form_; }
     void* Handle() const override { return hwnd_; }
     std::string Text() const override { return unicode_ ? WindowTextUtf8(hwnd_) : WindowText(hwnd_); }
     void SetText(const std::string& text) override {
@@ -164,77 +154,255 @@ public:
             SetWindowTextW(hwnd_, rtl::WidePath(text).c_str());
         else
             SetWindowTextA(hwnd_, text.c_str());
-        // The caret goes to the start, as it does in a control without a window.
-        if (control_.Kind() == TControlKind::Edit) SendMessageA(hwnd_, EM_SETSEL, 0, 0);
-        if (control_.Kind() == TControlKind::Label && (control_.Width() <= 0 || control_.Height() <= 0)) {
-            const SIZE size = CaptionSize(text);
-            SetWindowPos(hwnd_, nullptr, 0, 0, control_.Width() > 0 ? control_.Width() : size.cx,
-                         control_.Height() > 0 ? control_.Height() : size.cy,
-                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        }
     }
     bool Enabled() const override { return IsWindowEnabled(hwnd_) != FALSE; }
-    void SetEnabled(bool enabled) override;
-    void SetReadOnly(bool readOnly) override { SendMessageA(hwnd_, EM_SETREADONLY, readOnly, 0); }
-    std::pair<int, int> Selection() const override {
-        DWORD start = 0, end = 0;
-        SendMessageA(hwnd_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-        return {static_cast<int>(start), static_cast<int>(end - start)};
-    }
-    void SetSelection(int start, int length) override {
-        SendMessageA(hwnd_, EM_SETSEL, static_cast<WPARAM>(start), static_cast<LPARAM>(start + length));
-    }
-    void InsertChar(char key) override {
-        if (unicode_)
-            CallWindowProcW(original_, hwnd_, WM_CHAR, WideChar(key), charFlags_);
-        else
-            CallWindowProcA(original_, hwnd_, WM_CHAR, static_cast<unsigned char>(key), charFlags_);
-    }
-    void SetItems(const std::vector<std::string>& items) override {
-        SendMessageA(hwnd_, CB_RESETCONTENT, 0, 0);
-        for (const std::string& item : items)
-            SendMessageA(hwnd_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
-    }
-    int ItemIndex() const override {
-        const auto index = SendMessageA(hwnd_, CB_GETCURSEL, 0, 0);
-        return index == CB_ERR ? -1 : static_cast<int>(index);
-    }
-    void SetItemIndex(int index) override { SendMessageA(hwnd_, CB_SETCURSEL, static_cast<WPARAM>(index), 0); }
-    bool Focused() const override { return GetFocus() == hwnd_; }
-    void SetFocus() override;
+    void SetEnabled(bool enabled) override { EnableWindow(hwnd_, enabled ? TRUE : FALSE); }
 
-    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT CallOriginal(UINT message, WPARAM wParam, LPARAM lParam) {
+    // A message to the window; what a peer does not handle goes on to the window's own
+    // procedure.
+    virtual LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+        return DefaultProc(message, wParam, lParam);
+    }
+    // A notification the window sent its form (the high word of WM_COMMAND's wParam).
+    virtual void Command(int /*code*/) {}
+
+protected:
+    // Routes the window's messages through OnMessage.
+    void Subclass() {
+        original_ = unicode_ ? reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+                                   hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ControlProcW)))
+                             : reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
+                                   hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ControlProc)));
+    }
+    LRESULT DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) {
+        if (!original_)
+            return unicode_ ? DefWindowProcW(hwnd_, message, wParam, lParam)
+                            : DefWindowProcA(hwnd_, message, wParam, lParam);
         return unicode_ ? CallWindowProcW(original_, hwnd_, message, wParam, lParam)
                         : CallWindowProcA(original_, hwnd_, message, wParam, lParam);
     }
-    TControl& Control() const { return control_; }
-    TFormWindow& Form() const { return form_; }
+    bool Unicode() const { return unicode_; }
+    WNDPROC Original() const { return original_; }
 
 private:
+    // Every message of every control asks which peer its window belongs to, so this is a
+    // table of the process rather than a window property: under Wine reading a property is a
+    // round trip to its server (about 20 us), which an import paid several times per record.
+    // Only the user-interface thread uses it.
+    static std::unordered_map<HWND, TWindowPeer*>& Table() {
+        static std::unordered_map<HWND, TWindowPeer*> table;
+        return table;
+    }
+
     HWND hwnd_;
-    TControl& control_;
-    TFormWindow& form_;
+    TFormPeer* form_;
     bool unicode_;
     WNDPROC original_ = nullptr;
+};
+
+// A label: a static text that, without a size, is as large as its caption.
+class TStaticPeer : public TWindowPeer {
+public:
+    TStaticPeer(HWND hwnd, TLabel& label, TFormPeer& form)
+        : TWindowPeer(hwnd, label.Name(), &form, false), label_(label) {}
+    void SetText(const std::string& text) override {
+        TWindowPeer::SetText(text);
+        if (label_.Width() > 0 && label_.Height() > 0) return;
+        const SIZE size = CaptionSize(text);
+        SetWindowPos(Window(), nullptr, 0, 0, label_.Width() > 0 ? label_.Width() : size.cx,
+                     label_.Height() > 0 ? label_.Height() : size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+
+private:
+    TLabel& label_;
+};
+
+// A group box's frame; it takes neither input nor the focus.
+class TGroupBoxPeer : public TWindowPeer {
+public:
+    TGroupBoxPeer(HWND hwnd, TGroupBox& group, TFormPeer& form) : TWindowPeer(hwnd, group.Name(), &form, false) {}
+};
+
+// The window of a control that takes the focus and input: subclassed, it tells its form when
+// the focus arrives and leaves, and takes the focus when it is posted TakeFocusMessage().
+class TInputPeer : public TWindowPeer {
+public:
+    TInputPeer(HWND hwnd, TWinControl& control, TFormPeer& form, bool unicode)
+        : TWindowPeer(hwnd, control.Name(), &form, unicode), control_(control) {
+        Subclass();
+    }
+
+    void SetEnabled(bool enabled) override;
+    bool Focused() const override { return GetFocus() == Window(); }
+    void SetFocus() override;
+    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    TWinControl& Control() const { return control_; }
+
+protected:
+    // Taking the focus as the Tab key gives it.
+    virtual void TakeFocus() { ::SetFocus(Window()); }
+
+private:
+    TWinControl& control_;
+};
+
+// An edit whose text is UTF-8 has a Unicode window, so that a path in any language is shown
+// and read back whole; every other control keeps an ANSI window and the code page's bytes.
+class TEditPeer : public TInputPeer {
+public:
+    TEditPeer(HWND hwnd, TEdit& edit, TFormPeer& form)
+        : TInputPeer(hwnd, edit, form, edit.Utf8Text()), edit_(edit) {}
+
+    void SetText(const std::string& text) override {
+        TInputPeer::SetText(text);
+        // The caret goes to the start, as it does in a control without a window.
+        SendMessageA(Window(), EM_SETSEL, 0, 0);
+    }
+    void SetReadOnly(bool readOnly) override { SendMessageA(Window(), EM_SETREADONLY, readOnly, 0); }
+    std::pair<int, int> Selection() const override {
+        DWORD start = 0, end = 0;
+        SendMessageA(Window(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        return {static_cast<int>(start), static_cast<int>(end - start)};
+    }
+    void SetSelection(int start, int length) override {
+        SendMessageA(Window(), EM_SETSEL, static_cast<WPARAM>(start), static_cast<LPARAM>(start + length));
+    }
+    void InsertChar(char key) override {
+        if (Unicode())
+            CallWindowProcW(Original(), Window(), WM_CHAR, WideChar(key), charFlags_);
+        else
+            CallWindowProcA(Original(), Window(), WM_CHAR, static_cast<unsigned char>(key), charFlags_);
+    }
+    void Command(int code) override {
+        if (code == EN_CHANGE) edit_.Changed();
+    }
+    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_CHAR) {
+            const char key = Unicode() ? AnsiChar(static_cast<wchar_t>(wParam))
+                                       : static_cast<char>(static_cast<unsigned char>(wParam));
+            // A character beyond the ANSI code page passes no key filter: the window takes it.
+            if (!(Unicode() && key == 0 && wParam != 0)) {
+                charFlags_ = lParam;
+                edit_.TypeChar(key);
+                return 0;
+            }
+        }
+        return TInputPeer::OnMessage(message, wParam, lParam);
+    }
+
+protected:
+    void TakeFocus() override {
+        // The whole text selected, as the Tab key and a headless SetFocus leave it.
+        SendMessageA(Window(), EM_SETSEL, 0, -1);
+        TInputPeer::TakeFocus();
+    }
+
+private:
+    TEdit& edit_;
     LPARAM charFlags_ = 1;  // repeat count 1
 };
 
-TControlPeer* PeerOf(HWND hwnd) {
-    if (!hwnd) return nullptr;
-    const auto& table = PeerTable();
-    const auto found = table.find(hwnd);
-    return found == table.end() ? nullptr : found->second;
-}
+// A pick-only drop-down list.
+class TListPeer : public TInputPeer {
+public:
+    TListPeer(HWND hwnd, TComboBox& list, TFormPeer& form) : TInputPeer(hwnd, list, form, false), list_(list) {}
+
+    void SetItems(const std::vector<std::string>& items) override {
+        SendMessageA(Window(), CB_RESETCONTENT, 0, 0);
+        for (const std::string& item : items)
+            SendMessageA(Window(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+    }
+    int ItemIndex() const override {
+        const auto index = SendMessageA(Window(), CB_GETCURSEL, 0, 0);
+        return index == CB_ERR ? -1 : static_cast<int>(index);
+    }
+    void SetItemIndex(int index) override { SendMessageA(Window(), CB_SETCURSEL, static_cast<WPARAM>(index), 0); }
+    void Command(int code) override {
+        if (code == CBN_SELCHANGE) list_.SelectByUser(list_.ItemIndex());
+    }
+
+private:
+    TComboBox& list_;
+};
+
+class TButtonPeer : public TInputPeer {
+public:
+    TButtonPeer(HWND hwnd, TButton& button, TFormPeer& form)
+        : TInputPeer(hwnd, button, form, false), button_(button) {}
+    void Command(int code) override {
+        if (code == BN_CLICKED) button_.Click();
+    }
+
+private:
+    TButton& button_;
+};
 
 LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The form's window, and the form's notion of which control has the focus: like a dialog,
 // the form keeps its focused control while another window (a message box, the open dialog)
 // is active, so Enter and Exit run only when the focus moves between the form's controls.
-class TFormWindow : public TPeer {
+class TFormPeer : public TWindowPeer, private TPeerMaker {
 public:
-    TFormWindow(TForm& form, HWND owner) : form_(form) {
+    TFormPeer(TForm& form, HWND owner)
+        : TWindowPeer(CreateFormWindow(form, owner), form.Name(), nullptr, false), form_(form) {
+        SendMessageA(Window(), WM_SETFONT, reinterpret_cast<WPARAM>(DialogFont()), FALSE);
+    }
+
+    void CreateControls() {
+        nextId_ = kFirstControlId;
+        groups_.clear();
+        for (TControl* control : form_.AllControls()) {
+            control->MakePeer(*this);
+            ++nextId_;
+        }
+        // Group boxes go beneath the controls they frame, later ones above earlier ones, so
+        // an inner group box is painted over its outer one and never over a control.
+        for (auto it = groups_.rbegin(); it != groups_.rend(); ++it)
+            SetWindowPos(*it, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+
+    void DestroyControls() {
+        closing_ = true;
+        const auto& all = form_.AllControls();
+        for (auto it = all.rbegin(); it != all.rend(); ++it) (*it)->DetachPeer();
+    }
+
+    bool ChangingFocus() const { return focusDepth_ > 0; }
+
+    void FocusArrived(TInputPeer& peer) {
+        if (closing_ || logical_ == &peer.Control()) return;
+        ++focusDepth_;
+        TWinControl* old = std::exchange(logical_, &peer.Control());
+        if (old) old->Exit();
+        peer.Control().Enter();
+        --focusDepth_;
+    }
+
+    void FocusLeaving(TInputPeer& peer, HWND next) {
+        if (closing_ || logical_ != &peer.Control()) return;
+        const TWindowPeer* nextPeer = TWindowPeer::Of(next);
+        if (!nextPeer || nextPeer->Form() != this) return;  // another window: keep it
+        ++focusDepth_;
+        logical_ = nullptr;
+        peer.Control().Exit();
+        --focusDepth_;
+    }
+
+    // Windows gives the focus to no window when it disables the one that has it, and keys
+    // then reach no control (Escape included) until a click. The form still counts that
+    // control as its focused one; enabled again while nothing else has taken the focus, it
+    // gets the window focus back, without a new Enter since the form's focus never moved.
+    void Reenabled(TInputPeer& peer) {
+        if (closing_ || logical_ != &peer.Control()) return;
+        if (GetActiveWindow() == Window() && GetFocus() == nullptr) ::SetFocus(peer.Window());
+    }
+
+    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    static HWND CreateFormWindow(TForm& form, HWND owner) {
         RegisterFormClass();
         const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
         const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT | WS_EX_WINDOWEDGE;
@@ -245,82 +413,12 @@ public:
             width = frame.right - frame.left;
             height = frame.bottom - frame.top;
         }
-        hwnd_ = CreateWindowExA(exStyle, kFormClass, form.Caption().c_str(), style, form.Left(),
-                                form.Top(), width, height, owner, nullptr, ModuleInstance(), this);
-        if (!hwnd_) throw Exception("Cannot create the window of " + form.Name());
-        SetPropA(hwnd_, kNameProp,
-                 reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(GlobalAddAtomA(form.Name().c_str()))));
-        SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(DialogFont()), FALSE);
-    }
-    ~TFormWindow() override {
-        if (auto atom = static_cast<ATOM>(reinterpret_cast<UINT_PTR>(RemovePropA(hwnd_, kNameProp))))
-            GlobalDeleteAtom(atom);
-        SetWindowLongPtrA(hwnd_, GWLP_USERDATA, 0);
-        DestroyWindow(hwnd_);
+        HWND hwnd = CreateWindowExA(exStyle, kFormClass, form.Caption().c_str(), style, form.Left(),
+                                    form.Top(), width, height, owner, nullptr, ModuleInstance(), nullptr);
+        if (!hwnd) throw Exception("Cannot create the window of " + form.Name());
+        return hwnd;
     }
 
-    void CreateControls() {
-        int id = kFirstControlId;
-        std::vector<HWND> groups;
-        for (TControl* control : form_.AllControls()) {
-            HWND hwnd = CreatePeer(*control, id++);
-            if (control->Kind() == TControlKind::GroupBox) groups.push_back(hwnd);
-        }
-        // Group boxes go beneath the controls they frame, later ones above earlier ones, so
-        // an inner group box is painted over its outer one and never over a control.
-        for (auto it = groups.rbegin(); it != groups.rend(); ++it)
-            SetWindowPos(*it, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    }
-
-    void DestroyControls() {
-        closing_ = true;
-        const auto& all = form_.AllControls();
-        for (auto it = all.rbegin(); it != all.rend(); ++it) (*it)->DetachPeer();
-    }
-
-    HWND Window() const { return hwnd_; }
-    TForm& Form() const { return form_; }
-    bool ChangingFocus() const { return focusDepth_ > 0; }
-
-    void FocusArrived(TControlPeer& peer) {
-        if (closing_ || logical_ == &peer.Control()) return;
-        ++focusDepth_;
-        TControl* old = std::exchange(logical_, &peer.Control());
-        if (auto* edit = dynamic_cast<TEdit*>(old)) edit->Exit();
-        if (auto* edit = dynamic_cast<TEdit*>(&peer.Control())) edit->Enter();
-        --focusDepth_;
-    }
-
-    void FocusLeaving(TControlPeer& peer, HWND next) {
-        if (closing_ || logical_ != &peer.Control()) return;
-        const TControlPeer* nextPeer = PeerOf(next);
-        if (!nextPeer || &nextPeer->Form() != this) return;  // another window: keep it
-        ++focusDepth_;
-        logical_ = nullptr;
-        if (auto* edit = dynamic_cast<TEdit*>(&peer.Control())) edit->Exit();
-        --focusDepth_;
-    }
-
-    // Windows gives the focus to no window when it disables the one that has it, and keys
-    // then reach no control (Escape included) until a click. The form still counts that
-    // control as its focused one; enabled again while nothing else has taken the focus, it
-    // gets the window focus back, without a new Enter since the form's focus never moved.
-    void Reenabled(TControlPeer& peer) {
-        if (closing_ || logical_ != &peer.Control()) return;
-        if (GetActiveWindow() == hwnd_ && GetFocus() == nullptr)
-            ::SetFocus(static_cast<HWND>(peer.Handle()));
-    }
-
-    // TPeer: the form's own state.
-    void* Handle() const override { return hwnd_; }
-    std::string Text() const override { return WindowText(hwnd_); }
-    void SetText(const std::string& text) override { SetWindowTextA(hwnd_, text.c_str()); }
-    bool Enabled() const override { return IsWindowEnabled(hwnd_) != FALSE; }
-    void SetEnabled(bool enabled) override { EnableWindow(hwnd_, enabled ? TRUE : FALSE); }
-
-    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
-
-private:
     static void RegisterFormClass() {
         WNDCLASSEXA wc{};
         wc.cbSize = sizeof wc;
@@ -335,143 +433,128 @@ private:
         RegisterClassExA(&wc);
     }
 
-    static bool ParentsVisible(const TControl& control) {
-        for (const TControl* c = &control; c && c->Kind() != TControlKind::Form; c = c->Parent())
-            if (!c->Visible()) return false;
-        return true;
+    // The window's place: the form position of the control's layout position, a group box's
+    // children offset by the group box.
+    struct TPlace {
+        int left, top, width, height;
+        DWORD style;
+    };
+    TPlace PlaceOf(const TControl& control) const {
+        TPlace place{control.Left(), control.Top(), control.Width(), control.Height(), WS_CHILD};
+        bool visible = control.Visible();
+        for (const TControl* p = control.Parent(); p && p != &form_; p = p->Parent()) {
+            place.left += p->Left();
+            place.top += p->Top();
+            visible = visible && p->Visible();
+        }
+        if (visible) place.style |= WS_VISIBLE;
+        if (!control.Enabled()) place.style |= WS_DISABLED;
+        return place;
     }
 
-    HWND CreatePeer(TControl& control, int id) {
-        int left = control.Left(), top = control.Top();
-        for (const TControl* p = control.Parent(); p && p->Kind() != TControlKind::Form; p = p->Parent()) {
-            left += p->Left();
-            top += p->Top();
-        }
-        int width = control.Width(), height = control.Height();
-        DWORD style = WS_CHILD | (ParentsVisible(control) ? WS_VISIBLE : 0);
-        DWORD exStyle = 0;
-        const char* windowClass = "STATIC";
-        std::string text;
-        bool subclass = true;
-        switch (control.Kind()) {
-        case TControlKind::Label: {
-            auto& label = static_cast<TLabel&>(control);
-            text = label.Caption();
-            style |= SS_NOPREFIX | (label.WordWrap() ? SS_LEFT : SS_LEFTNOWORDWRAP);
-            if (width <= 0 || height <= 0) {
-                const SIZE size = CaptionSize(text);
-                if (width <= 0) width = size.cx;
-                if (height <= 0) height = size.cy;
-            }
-            subclass = false;
-            break;
-        }
-        case TControlKind::GroupBox:
-            windowClass = "BUTTON";
-            text = static_cast<TGroupBox&>(control).Caption();
-            style |= BS_GROUPBOX | WS_CLIPSIBLINGS;
-            subclass = false;
-            break;
-        case TControlKind::Edit: {
-            auto& edit = static_cast<TEdit&>(control);
-            windowClass = "EDIT";
-            text = edit.Text();
-            style |= WS_TABSTOP | ES_AUTOHSCROLL | (edit.ReadOnly() ? ES_READONLY : 0);
-            exStyle |= WS_EX_CLIENTEDGE;
-            break;
-        }
-        case TControlKind::ComboBox:
-            windowClass = "COMBOBOX";
-            style |= WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
-            height += kDropDownHeight;
-            break;
-        case TControlKind::Button:
-            windowClass = "BUTTON";
-            text = static_cast<TButton&>(control).Caption();
-            style |= WS_TABSTOP | BS_PUSHBUTTON;
-            break;
-        case TControlKind::Form:
-            return nullptr;
-        }
-        if (!control.Enabled()) style |= WS_DISABLED;
-        const auto menu = reinterpret_cast<HMENU>(static_cast<INT_PTR>(id));
-        HWND hwnd = HasUnicodeWindow(control)
-                        ? CreateWindowExW(exStyle, AnsiToWide(windowClass).c_str(),
-                                          rtl::WidePath(text).c_str(), style, left, top, width,
-                                          height, hwnd_, menu, ModuleInstance(), nullptr)
-                        : CreateWindowExA(exStyle, windowClass, text.c_str(), style, left, top,
-                                          width, height, hwnd_, menu, ModuleInstance(), nullptr);
+    HWND CreateChild(const TControl& control, const char* windowClass, const std::string& text, TPlace place,
+                     DWORD exStyle, bool unicode) {
+        const auto menu = reinterpret_cast<HMENU>(static_cast<INT_PTR>(nextId_));
+        HWND hwnd = unicode ? CreateWindowExW(exStyle, AnsiToWide(windowClass).c_str(), rtl::WidePath(text).c_str(),
+                                              place.style, place.left, place.top, place.width, place.height,
+                                              Window(), menu, ModuleInstance(), nullptr)
+                            : CreateWindowExA(exStyle, windowClass, text.c_str(), place.style, place.left,
+                                              place.top, place.width, place.height, Window(), menu,
+                                              ModuleInstance(), nullptr);
         if (!hwnd) throw Exception("Cannot create the window of " + control.Name());
         SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(DialogFont()), FALSE);
-        auto peer = std::make_unique<TControlPeer>(hwnd, control, *this, subclass);
-        // The model's state goes into the window before the window becomes its keeper.
-        if (control.Kind() == TControlKind::Edit) {
-            auto& edit = static_cast<TEdit&>(control);
-            peer->SetSelection(edit.SelStart(), edit.SelLength());
-        } else if (control.Kind() == TControlKind::ComboBox) {
-            auto& combo = static_cast<TComboBox&>(control);
-            peer->SetItems(combo.Items());
-            peer->SetItemIndex(combo.ItemIndex());
-        }
-        control.AttachPeer(std::move(peer));
         return hwnd;
     }
 
-    void Command(WPARAM wParam, LPARAM lParam) {
-        const int code = HIWORD(wParam);
-        TControlPeer* peer = PeerOf(reinterpret_cast<HWND>(lParam));
-        if (!peer) {
-            if (LOWORD(wParam) == IDCANCEL) Escape();
-            return;
+    // TPeerMaker: the model's state goes into each window before the window becomes its keeper.
+    void Make(TLabel& label) override {
+        TPlace place = PlaceOf(label);
+        place.style |= SS_NOPREFIX | (label.WordWrap() ? SS_LEFT : SS_LEFTNOWORDWRAP);
+        const std::string text = label.Caption();
+        if (place.width <= 0 || place.height <= 0) {
+            const SIZE size = CaptionSize(text);
+            if (place.width <= 0) place.width = size.cx;
+            if (place.height <= 0) place.height = size.cy;
         }
-        TControl& control = peer->Control();
-        switch (control.Kind()) {
-        case TControlKind::Button:
-            if (code == BN_CLICKED) static_cast<TButton&>(control).Click();
-            break;
-        case TControlKind::ComboBox:
-            if (code == CBN_SELCHANGE) {
-                auto& combo = static_cast<TComboBox&>(control);
-                combo.SelectByUser(combo.ItemIndex());
-            }
-            break;
-        case TControlKind::Edit:
-            if (code == EN_CHANGE) static_cast<TEdit&>(control).Changed();
-            break;
-        default:
-            break;
-        }
+        label.AttachPeer(std::make_unique<TStaticPeer>(CreateChild(label, "STATIC", text, place, 0, false), label, *this));
+    }
+    void Make(TGroupBox& group) override {
+        TPlace place = PlaceOf(group);
+        place.style |= BS_GROUPBOX | WS_CLIPSIBLINGS;
+        HWND hwnd = CreateChild(group, "BUTTON", group.Caption(), place, 0, false);
+        group.AttachPeer(std::make_unique<TGroupBoxPeer>(hwnd, group, *this));
+        groups_.push_back(hwnd);
+    }
+    void Make(TEdit& edit) override {
+        TPlace place = PlaceOf(edit);
+        place.style |= WS_TABSTOP | ES_AUTOHSCROLL | (edit.ReadOnly() ? ES_READONLY : 0);
+        HWND hwnd = CreateChild(edit, "EDIT", edit.Text(), place, WS_EX_CLIENTEDGE, edit.Utf8Text());
+        auto peer = std::make_unique<TEditPeer>(hwnd, edit, *this);
+        peer->SetSelection(edit.SelStart(), edit.SelLength());
+        edit.AttachPeer(std::move(peer));
+    }
+    void Make(TComboBox& list) override {
+        TPlace place = PlaceOf(list);
+        place.style |= WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
+        place.height += kDropDownHeight;
+        auto peer = std::make_unique<TListPeer>(CreateChild(list, "COMBOBOX", "", place, 0, false), list, *this);
+        peer->SetItems(list.Items());
+        peer->SetItemIndex(list.ItemIndex());
+        list.AttachPeer(std::move(peer));
+    }
+    void Make(TButton& button) override {
+        TPlace place = PlaceOf(button);
+        place.style |= WS_TABSTOP | BS_PUSHBUTTON;
+        HWND hwnd = CreateChild(button, "BUTTON", button.Caption(), place, 0, false);
+        button.AttachPeer(std::make_unique<TButtonPeer>(hwnd, button, *this));
     }
 
-    // Escape presses the Cancel button; a form without one lets the focused edit see it.
-    void Escape() {
-        for (TControl* control : form_.AllControls()) {
-            auto* button = dynamic_cast<TButton*>(control);
-            if (button && button->Cancel() && button->Enabled() && button->Visible()) {
-                button->Click();
-                return;
-            }
-        }
-        if (auto* edit = dynamic_cast<TEdit*>(logical_)) edit->TypeChar('\x1b');
+    void OnCommand(WPARAM wParam, LPARAM lParam) {
+        if (TWindowPeer* peer = TWindowPeer::Of(reinterpret_cast<HWND>(lParam)))
+            peer->Command(HIWORD(wParam));
+        else if (LOWORD(wParam) == IDCANCEL)
+            form_.Escape();
     }
 
     TForm& form_;
-    HWND hwnd_ = nullptr;
-    TControl* logical_ = nullptr;
+    TWinControl* logical_ = nullptr;
     int focusDepth_ = 0;
     bool closing_ = false;
+    int nextId_ = kFirstControlId;
+    std::vector<HWND> groups_;
 };
 
-void TControlPeer::SetEnabled(bool enabled) {
-    EnableWindow(hwnd_, enabled ? TRUE : FALSE);
-    if (enabled) form_.Reenabled(*this);
+void TInputPeer::SetEnabled(bool enabled) {
+    TWindowPeer::SetEnabled(enabled);
+    if (enabled) Form()->Reenabled(*this);
 }
 
-void TControlPeer::SetFocus() {
-    if (form_.ChangingFocus())
-        PostMessageA(hwnd_, TakeFocusMessage(), 0, 0);
+void TInputPeer::SetFocus() {
+    if (Form()->ChangingFocus())
+        PostMessageA(Window(), TakeFocusMessage(), 0, 0);
     else
-        ::SetFocus(hwnd_);
+        ::SetFocus(Window());
+}
+
+LRESULT TInputPeer::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_SETFOCUS: {
+        const LRESULT result = DefaultProc(message, wParam, lParam);
+        Form()->FocusArrived(*this);
+        return result;
+    }
+    case WM_KILLFOCUS: {
+        const LRESULT result = DefaultProc(message, wParam, lParam);
+        Form()->FocusLeaving(*this, reinterpret_cast<HWND>(wParam));
+        return result;
+    }
+    default:
+        if (message == TakeFocusMessage()) {
+            TakeFocus();
+            return 0;
+        }
+        return DefaultProc(message, wParam, lParam);
+    }
 }
 
 class TWin32Backend : public TBackend {
@@ -521,7 +604,7 @@ private:
         PostQuitMessage(quitCode_);
     }
 
-    std::vector<TFormWindow*> forms_;
+    std::vector<TFormPeer*> forms_;
     bool busy_ = false;
     bool quit_ = false;
     int quitCode_ = 0;
@@ -529,8 +612,8 @@ private:
 
 void TWin32Backend::RunModal(TForm& form) {
     HWND owner = GetActiveWindow();
-    auto windowOwner = std::make_unique<TFormWindow>(form, owner);
-    TFormWindow* window = windowOwner.get();
+    auto windowOwner = std::make_unique<TFormPeer>(form, owner);
+    TFormPeer* window = windowOwner.get();
     form.AttachPeer(std::move(windowOwner));
     try {
         window->CreateControls();
@@ -606,55 +689,20 @@ TWin32Backend& Backend() {
     return backend;
 }
 
-LRESULT TControlPeer::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_CHAR:
-        if (control_.Kind() == TControlKind::Edit) {
-            const char key = unicode_ ? AnsiChar(static_cast<wchar_t>(wParam))
-                                      : static_cast<char>(static_cast<unsigned char>(wParam));
-            // A character beyond the ANSI code page passes no key filter: the window takes it.
-            if (unicode_ && key == 0 && wParam != 0) break;
-            charFlags_ = lParam;
-            static_cast<TEdit&>(control_).TypeChar(key);
-            return 0;
-        }
-        break;
-    case WM_SETFOCUS: {
-        const LRESULT result = CallOriginal(message, wParam, lParam);
-        form_.FocusArrived(*this);
-        return result;
-    }
-    case WM_KILLFOCUS: {
-        const LRESULT result = CallOriginal(message, wParam, lParam);
-        form_.FocusLeaving(*this, reinterpret_cast<HWND>(wParam));
-        return result;
-    }
-    default:
-        if (message == TakeFocusMessage()) {
-            // As the Tab key does, and as a headless SetFocus does.
-            if (control_.Kind() == TControlKind::Edit) SendMessageA(hwnd_, EM_SETSEL, 0, -1);
-            ::SetFocus(hwnd_);
-            return 0;
-        }
-        break;
-    }
-    return CallOriginal(message, wParam, lParam);
-}
-
 LRESULT CALLBACK ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (TControlPeer* peer = PeerOf(hwnd)) return peer->OnMessage(message, wParam, lParam);
+    if (TWindowPeer* peer = TWindowPeer::Of(hwnd)) return peer->OnMessage(message, wParam, lParam);
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
 LRESULT CALLBACK ControlProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (TControlPeer* peer = PeerOf(hwnd)) return peer->OnMessage(message, wParam, lParam);
+    if (TWindowPeer* peer = TWindowPeer::Of(hwnd)) return peer->OnMessage(message, wParam, lParam);
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-LRESULT TFormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT TFormPeer::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_COMMAND:
-        if (!closing_) Command(wParam, lParam);
+        if (!closing_) OnCommand(wParam, lParam);
         return 0;
     case WM_CLOSE:
         form_.Close();
@@ -676,21 +724,19 @@ LRESULT TFormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
         break;
     }
-    return DefWindowProcA(hwnd_, message, wParam, lParam);
+    return DefaultProc(message, wParam, lParam);
 }
 
+// Messages that arrive while the window is being made or destroyed, before or after its peer
+// is in the table, go to the default procedure.
 LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
-        SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    auto* window = reinterpret_cast<TFormWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-    if (window && window->Window() == hwnd) return window->OnMessage(message, wParam, lParam);
+    if (TWindowPeer* peer = TWindowPeer::Of(hwnd)) return peer->OnMessage(message, wParam, lParam);
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
 }  // namespace
 
-TBackend& Win32Backend() { return Backend(); }
+// Built with windows: they are the default.
+TBackend& DefaultBackend() { return Backend(); }
 
 }  // namespace ui::detail

@@ -1,4 +1,4 @@
-// Focus without windows: the order of Exit and Enter, taking the focus back, and Tab.
+// Focus without windows: the order of Exit and Enter, taking the focus back, Tab and Escape.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -98,6 +98,34 @@ TEST_F(FocusTest, PressingAButtonTakesTheFocusBeforeTheClick) {
     button.SetEnabled(false);
     button.Press();
     EXPECT_EQ(log, "exit B; click; ");
+}
+
+TEST_F(FocusTest, EveryControlThatTakesTheFocusHearsEnterAndExit) {
+    button.OnEnter = [this](TObject&) { log += "enter Button; "; };
+    button.OnExit = [this](TObject&) { log += "exit Button; "; };
+    b.SetFocus();
+    log.clear();
+    form.SelectNext();
+    EXPECT_EQ(form.ActiveControl(), &button);
+    form.SelectNext();
+    EXPECT_EQ(log, "exit B; enter Button; exit Button; enter C; ");
+    EXPECT_EQ(form.ActiveControl(), &c);
+}
+
+TEST_F(FocusTest, EscapeClicksTheCancelButtonOnceOrReachesTheFocusedEditWithoutOne) {
+    int clicks = 0;
+    button.OnClick = [&](TObject&) { ++clicks; };
+    button.SetCancel(true);
+    int escapes = 0;
+    b.OnKeyPress = [&](TObject&, char& key) { escapes += key == '\x1b'; };
+    b.SetFocus();
+    form.PressKey('\x1b');
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(escapes, 0);
+    button.SetEnabled(false);  // a disabled Cancel button is no Cancel button
+    form.Escape();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(escapes, 1);
 }
 
 }  // namespace
