@@ -269,8 +269,8 @@ std::vector<std::int32_t> ReadPartStarts(TReadWindow& window, std::int64_t numPa
     const std::size_t span = window.Capacity() / sizeof(std::int32_t);
     for (std::size_t done = 0; done < starts.size();) {
         const std::size_t n = std::min(span, starts.size() - done);
-        rtl::TByteCursor bytes(window.Need(n * sizeof(std::int32_t)), n * sizeof(std::int32_t));
-        for (std::size_t i = 0; i < n; ++i) starts[done + i] = bytes.I32LE();
+        const std::size_t size = n * sizeof(std::int32_t);
+        rtl::TByteCursor(window.Need(size), size).I32LE(starts.data() + done, n);
         window.Skip(std::int64_t(n * sizeof(std::int32_t)));
         done += n;
     }

@@ -20,6 +20,13 @@ public:
     std::int32_t I32LE() { return std::int32_t(U32LE()); }
     std::int32_t I32BE() { return std::int32_t(U32BE()); }
     double F64LE() { return Fits(8) ? LoadF64LE(Take(8)) : 0.0; }
+    // `count` fields at once, after one check of what is left: all of them, or none (`out` is
+    // left as it was).
+    void I32LE(std::int32_t* out, std::size_t count) {
+        if (!Fits(count <= SIZE_MAX / 4 ? count * 4 : SIZE_MAX)) return;
+        const unsigned char* end = data_ + offset_ + count * 4;
+        for (const unsigned char* at = Take(count * 4); at != end; at += 4) *out++ = LoadI32LE(at);
+    }
 
     // Moves past `count` bytes, which must be there like those of a read.
     void Skip(std::size_t count) {

@@ -32,6 +32,13 @@ TEST(ByteCursor, ReadsEachFieldInTheByteOrderItNames) {
     cursor.Seek(4);  // back, and on past a field
     cursor.Skip(4);
     EXPECT_EQ(cursor.U32LE(), 0xFFFFFFFEu);
+    std::int32_t run[3] = {7, 7, 7};
+    cursor.Seek(4);
+    cursor.I32LE(run, 2);
+    EXPECT_EQ(run[0], 9994);
+    EXPECT_EQ(run[1], -2);
+    EXPECT_EQ(run[2], 7);
+    EXPECT_EQ(cursor.Offset(), 12u);
     cursor.Seek(sizeof bytes);  // the end itself is a place to stand
     EXPECT_TRUE(cursor.Ok());
 }
@@ -49,6 +56,14 @@ TEST(ByteCursor, CarriesTheFirstFailureThroughTheReadsAfterIt) {
         {"a float past the end", [](TByteCursor& c) { c.F64LE(); }, 8, 6},
         {"a skip past the end", [](TByteCursor& c) { c.Skip(7); }, 7, 6},
         {"a seek past the end", [](TByteCursor& c) { c.Seek(11); }, 7, 6},
+        {"a run of fields past the end",
+         [](TByteCursor& c) {
+             std::int32_t run[2] = {7, 7};
+             c.I32LE(run, 2);
+             EXPECT_EQ(run[0], 7);  // none of the run, not the part that fits
+             EXPECT_EQ(run[1], 7);
+         },
+         8, 6},
     };
     for (const TCase& test : cases) {
         SCOPED_TRACE(test.name);
@@ -80,6 +95,11 @@ TEST(ByteCursor, NothingToReadFailsTheFirstRead) {
     cursor.Skip(std::size_t(-1));
     EXPECT_FALSE(cursor.Ok());
     EXPECT_EQ(cursor.Offset(), 0u);
+    TByteCursor again(&one, 1);
+    std::int32_t none = 7;
+    again.I32LE(&none, (std::size_t(-1) >> 2) + 2);  // four times that wraps around to 4
+    EXPECT_FALSE(again.Ok());
+    EXPECT_EQ(none, 7);
 }
 
 }  // namespace
