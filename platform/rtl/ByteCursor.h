@@ -32,7 +32,7 @@ public:
     void Skip(std::size_t count) {
         if (Fits(count)) offset_ += count;
     }
-    // Goes on from `offset` bytes after the start; one past the end fails like a read.
+    // Goes on from `offset` bytes after the start; a place beyond the end fails like a read.
     void Seek(std::size_t offset) {
         if (!failed_ && offset > size_) Fail(offset - offset_);
         else if (!failed_) offset_ = offset;
