@@ -4,10 +4,10 @@
 #include "arcview/Arcview.h"
 #include "arcview/CompanionTable.h"
 #include "arcview/ShapefileLayout.h"
+#include "arcview/Unexpected.h"
 #include "arcview/ValueText.h"
 #include "dbf/DBF.h"
 #include "hostapi/HostServices.h"
-#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
@@ -17,9 +17,7 @@
 
 namespace {
 
-using shp::BasePath;
-
-constexpr int kColumnChangeLine = 466;
+using namespace shp;
 
 }  // namespace
 
@@ -34,20 +32,17 @@ void TFArcview::SHPFileButtonClick(TObject&) {
 void TFArcview::SelectColComboChange(TObject&) {
     SelectValueCombo->ClearItems();
     if (SelectColCombo->ItemIndex() <= 0) return;
-    try {
+    RunAsserting("SelectColComboChange", kColumnChangeLine, [this] {
         TStringList values;
         TBusyCursor busy;
         const std::unique_ptr<TDBF> table =
-            shp::OpenCompanionTable(shp::CompanionFile(BasePath(SHPSourceEdit->Text()), "dbf"));
+            OpenCompanionTable(CompanionFile(BasePath(SHPSourceEdit->Text()), "dbf"));
         if (!table) return;
         const std::string column = SelectColCombo->Text();
         ListColumnValues(*table, column, values);
         SelectValueCombo->SetItems(values.Strings());
         table->SetActive(false);
-    } catch (...) {
-        // The table, the list and the cursor have been released on the way out.
-        throw EAssertionFailed("SelectColComboChange", "arcview", kColumnChangeLine);
-    }
+    });
 }
 
 void TFArcview::AsFileButtonClick(TObject&) {}

@@ -23,10 +23,11 @@
 #include "arcview/Arcview.h"
 #include "arcview/CompanionTable.h"
 #include "arcview/ShapefileLayout.h"
+#include "arcview/Unexpected.h"
 #include "arcview/ValueText.h"
 #include "dbf/DBF.h"
+#include "platform/rtl/ByteCursor.h"
 #include "platform/rtl/ByteReader.h"
-#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileStream.h"
 #include "platform/rtl/ReadWindow.h"
 #include "platform/ui/Application.h"
@@ -39,13 +40,11 @@ namespace {
 using namespace shp;
 
 constexpr std::size_t kRecordHeaderSize = 8;
-constexpr std::size_t kContentLengthOffset = 4;
 constexpr std::size_t kIndexEntrySize = 8;
 
 constexpr std::size_t kPointContentSize = 20;  // own type, X, Y
 constexpr std::size_t kPartsHeadSize = 44;     // own type, box, NumParts, NumPoints
-constexpr std::size_t kNumPartsOffset = 36;
-constexpr std::size_t kNumPointsOffset = 40;
+constexpr std::size_t kNumPartsOffset = 36;  // NumPoints follows
 constexpr std::size_t kPointSize = 16;
 
 // Rounds to the nearest float32; false when that is not a finite value. Values within half a
@@ -82,14 +81,18 @@ private:
     std::pair<TControl*, bool> saved_[4];
 };
 
-// The open main file, read through a window of large blocks.
+// The open main file, its records read through a window of large blocks.
 struct TMainFile {
     TFileStream stream;
     std::int64_t size;
-    TReadWindow window;
+    std::optional<TFileHeader> header;  // empty when the file is no shapefile
+    TReadWindow window;                 // from the first record on
 
     explicit TMainFile(const std::string& name)
-        : stream(name, TFileMode::OpenRead), size(stream.Size()), window(stream) {}
+        : stream(name, TFileMode::OpenRead),
+          size(stream.Size()),
+          header(ReadMainFileHeader(stream)),
+          window(stream) {}
 };
 
 // The .shx: entry i gives where record i lies and its content length.
@@ -107,12 +110,10 @@ TIndexFile OpenIndex(const std::string& name) {
     try {
         auto stream = std::make_unique<TFileStream>(name, TFileMode::OpenRead);
         std::int64_t size = stream->Size();
-        unsigned char header[kFileHeaderSize];
         if (size < std::int64_t(kFileHeaderSize) ||
             (size - std::int64_t(kFileHeaderSize)) % std::int64_t(kIndexEntrySize) != 0)
             return index;
-        stream->ReadBuffer(header, sizeof header);
-        if (rtl::LoadI32BE(header + kFileCodeOffset) != kFileCode) return index;
+        if (!ReadFileHeader(*stream).HasFileCode()) return index;
         index.entries = (size - std::int64_t(kFileHeaderSize)) / std::int64_t(kIndexEntrySize);
         index.window = std::make_unique<TReadWindow>(*stream);
         index.stream = std::move(stream);
@@ -161,6 +162,19 @@ private:
     int layerIndex_ = -1;
 };
 
+// A record's header or an index entry: two big-endian words, the second the length of the
+// record's content in 16-bit words. Both are unsigned here: a negative length is as far beyond
+// the file as a huge one.
+struct TRecordHead {
+    std::int64_t first;         // the record number, or in an entry the record's offset in words
+    std::int64_t contentBytes;
+};
+inline TRecordHead DecodeHead(const unsigned char* bytes) {
+    rtl::TByteCursor cursor(bytes, kRecordHeaderSize);
+    const std::int64_t first = cursor.U32BE();
+    return {first, 2 * std::int64_t(cursor.U32BE())};
+}
+
 // What the transfer routines need while one record is read.
 struct TTransfer {
     TProgress& progress;
@@ -170,13 +184,15 @@ struct TTransfer {
 
 void TransferPoint(TTransfer& t, std::int64_t content, bool selected) {
     if (content < std::int64_t(kPointContentSize) || !selected) return;
-    const unsigned char* point = t.window.Peek(kPointContentSize);
-    if (!point || rtl::LoadI32LE(point) != kPointShape) return;
+    const unsigned char* bytes = t.window.Peek(kPointContentSize);
+    if (!bytes) return;
+    rtl::TByteCursor point(bytes, kPointContentSize);
+    if (point.I32LE() != kPointShape) return;
 
     const TLayerInfo& layer = LayerInfo();
     float x, y, p1, p2;
     // A point that the host cannot hold as float32 is left out, not moved.
-    if (!Narrow(rtl::LoadF64LE(point + 4), x) || !Narrow(rtl::LoadF64LE(point + 12), y) ||
+    if (!Narrow(point.F64LE(), x) || !Narrow(point.F64LE(), y) ||
         !Narrow(LoadParam(layer.PointParam1Bytes), p1) ||
         !Narrow(LoadParam(layer.PointParam2Bytes), p2))
         return;
@@ -239,8 +255,7 @@ void ReadPoints(TReadWindow& window, std::int64_t count, TVertex2* vertices) {
     const std::int64_t span = std::int64_t(window.Capacity() / kPointSize);
     while (count > 0) {
         const std::size_t n = std::size_t(std::min(count, span));
-        const unsigned char* points = window.Peek(n * kPointSize);
-        if (!points) throw EReadError("Stream read error: the main file ends inside a record");
+        const unsigned char* points = window.Need(n * kPointSize);
         NarrowPoints(points, vertices, n);
         vertices += n;
         window.Skip(std::int64_t(n * kPointSize));
@@ -254,9 +269,8 @@ std::vector<std::int32_t> ReadPartStarts(TReadWindow& window, std::int64_t numPa
     const std::size_t span = window.Capacity() / sizeof(std::int32_t);
     for (std::size_t done = 0; done < starts.size();) {
         const std::size_t n = std::min(span, starts.size() - done);
-        const unsigned char* bytes = window.Peek(n * sizeof(std::int32_t));
-        if (!bytes) throw EReadError("Stream read error: the main file ends inside a record");
-        for (std::size_t i = 0; i < n; ++i) starts[done + i] = rtl::LoadI32LE(bytes + 4 * i);
+        const std::size_t size = n * sizeof(std::int32_t);
+        rtl::TByteCursor(window.Need(size), size).I32LE(starts.data() + done, n);
         window.Skip(std::int64_t(n * sizeof(std::int32_t)));
         done += n;
     }
@@ -271,10 +285,13 @@ template <class Record>
 void TransferParts(TTransfer& t, std::int64_t content, bool selected, Record& record,
                    void (*handOver)()) {
     if (content < std::int64_t(kPartsHeadSize) || !selected) return;
-    const unsigned char* head = t.window.Peek(kPartsHeadSize);
-    if (!head || rtl::LoadI32LE(head) != t.fileShapeType) return;
-    std::int64_t numParts = rtl::LoadI32LE(head + kNumPartsOffset);
-    std::int64_t numPoints = rtl::LoadI32LE(head + kNumPointsOffset);
+    const unsigned char* bytes = t.window.Peek(kPartsHeadSize);
+    if (!bytes) return;
+    rtl::TByteCursor head(bytes, kPartsHeadSize);
+    if (head.I32LE() != t.fileShapeType) return;
+    head.Seek(kNumPartsOffset);  // past the box
+    const std::int64_t numParts = head.I32LE();
+    const std::int64_t numPoints = head.I32LE();
     // Counts whose layout does not fit the record make it malformed: nothing of it is sent.
     if (numParts < 0 || numPoints < 0 ||
         std::int64_t(kPartsHeadSize) + 4 * numParts + std::int64_t(kPointSize) * numPoints >
@@ -339,24 +356,13 @@ void TransferRecord(TTransfer& t, std::int64_t content, bool selected) {
     }
 }
 
-// Content lengths are unsigned here: a negative one is as far beyond the file as a huge one.
-std::int64_t ContentBytes(const unsigned char* recordHeader) {
-    return 2 * std::int64_t(rtl::LoadU32BE(recordHeader + kContentLengthOffset));
-}
-
 void RunImport(TFArcview& form, const std::string& basePath, TProgress& progress) {
     TImportLock lock(form);
     TBusyCursor busy;
 
     TMainFile file(CompanionFile(basePath, "SHP"));
-    const unsigned char* header = file.window.Peek(kFileHeaderSize);
-    if (!header) throw EReadError("Stream read error: the main file is shorter than its header");
-    if (rtl::LoadI32BE(header + kFileCodeOffset) != kFileCode) {
-        Application().MessageBox(kNotAShapefile);
-        return;
-    }
-    TTransfer transfer{progress, file.window, rtl::LoadI32LE(header + kShapeTypeOffset)};
-    file.window.Skip(kFileHeaderSize);
+    if (!file.header) return;
+    TTransfer transfer{progress, file.window, file.header->ShapeType};
     TIndexFile index = OpenIndex(CompanionFile(basePath, "SHX"));
 
     // The n-th shape belongs to the n-th row of the file, deleted or not.
@@ -385,10 +391,9 @@ void RunImport(TFArcview& form, const std::string& basePath, TProgress& progress
     try {
         if (index.stream) {
             for (std::int64_t i = 0; i < index.entries; ++i) {
-                const unsigned char* entry = index.window->Peek(kIndexEntrySize);
-                if (!entry) throw EReadError("Stream read error: the index ends early");
-                std::int64_t start = 2 * std::int64_t(rtl::LoadU32BE(entry));
-                std::int64_t content = ContentBytes(entry);
+                const TRecordHead entry = DecodeHead(index.window->Need(kIndexEntrySize));
+                const std::int64_t start = 2 * entry.first;
+                const std::int64_t content = entry.contentBytes;
                 index.window->Skip(kIndexEntrySize);
                 progress.BeginRecord();
                 const bool chosen = selected();
@@ -398,7 +403,7 @@ void RunImport(TFArcview& form, const std::string& basePath, TProgress& progress
                     content <= file.size - start - std::int64_t(kRecordHeaderSize)) {
                     file.window.MoveTo(start);
                     const unsigned char* recordHeader = file.window.Peek(kRecordHeaderSize);
-                    if (recordHeader && ContentBytes(recordHeader) == content) {
+                    if (recordHeader && DecodeHead(recordHeader).contentBytes == content) {
                         file.window.Skip(kRecordHeaderSize);
                         TransferRecord(transfer, content, chosen);
                     }
@@ -408,7 +413,7 @@ void RunImport(TFArcview& form, const std::string& basePath, TProgress& progress
         } else {
             std::int64_t position = kFileHeaderSize;
             while (const unsigned char* recordHeader = file.window.Peek(kRecordHeaderSize)) {
-                std::int64_t content = ContentBytes(recordHeader);
+                const std::int64_t content = DecodeHead(recordHeader).contentBytes;
                 position += kRecordHeaderSize;
                 file.window.Skip(kRecordHeaderSize);
                 progress.BeginRecord();
@@ -432,11 +437,9 @@ void RunImport(TFArcview& form, const std::string& basePath, TProgress& progress
 }  // namespace
 
 void TFArcview::ImportSHP(const std::string& basePath) {
-    try {
+    // The count keeps the value it last showed.
+    RunAsserting("ImportSHP", kImportLine, [&] {
         TProgress progress(*this);
         RunImport(*this, basePath, progress);
-    } catch (const std::exception&) {
-        // Everything the import opened is closed by now; the count keeps its last value.
-        throw EAssertionFailed("ImportSHP", "arcview", 339);
-    }
+    });
 }

@@ -6,10 +6,9 @@
 #include "arcview/Arcview.h"
 #include "arcview/CompanionTable.h"
 #include "arcview/ShapefileLayout.h"
+#include "arcview/Unexpected.h"
 #include "dbf/DBF.h"
 #include "floatedit/FloatEdit.h"
-#include "platform/rtl/ByteReader.h"
-#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileStream.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ComboBox.h"
@@ -20,7 +19,6 @@ namespace {
 using namespace shp;
 
 constexpr std::int32_t kVersion = 1000;
-constexpr int kProbeLine = 413;
 
 const char* ShapeTypeName(std::int32_t shapeType) {
     switch (shapeType) {
@@ -34,27 +32,23 @@ const char* ShapeTypeName(std::int32_t shapeType) {
 }  // namespace
 
 void TFArcview::ParseSHPFile() {
-    try {
-        unsigned char header[kFileHeaderSize];
+    RunAsserting("ParseSHPFile", kProbeLine, [this] {
         {
             TFileStream file(SHPSourceEdit->Text(), TFileMode::OpenRead);
-            file.ReadBuffer(header, kFileHeaderSize);
-            if (rtl::LoadI32BE(header + kFileCodeOffset) != kFileCode) {
-                Application().MessageBox(kNotAShapefile);
-                return;
-            }
-            if (rtl::LoadI32LE(header + kVersionOffset) != kVersion)
+            const std::optional<TFileHeader> header = ReadMainFileHeader(file);
+            if (!header) return;
+            if (header->Version != kVersion)
                 Application().MessageBox("ArcView SHP file not version 1000");
-            const char* typeName = ShapeTypeName(rtl::LoadI32LE(header + kShapeTypeOffset));
+            const char* typeName = ShapeTypeName(header->ShapeType);
             if (!typeName) {
                 Application().MessageBox("E0116 ArcView SHP file does not contain points or polygons");
                 return;
             }
             ShapeTypeEdit->SetText(typeName);
-            SHPminX->SetValue(rtl::LoadF64LE(header + kMinXOffset));
-            SHPminY->SetValue(rtl::LoadF64LE(header + kMinYOffset));
-            SHPmaxX->SetValue(rtl::LoadF64LE(header + kMaxXOffset));
-            SHPmaxY->SetValue(rtl::LoadF64LE(header + kMaxYOffset));
+            SHPminX->SetValue(header->MinX);
+            SHPminY->SetValue(header->MinY);
+            SHPmaxX->SetValue(header->MaxX);
+            SHPmaxY->SetValue(header->MaxY);
         }  // the main file is closed before the table is opened
 
         SelectColCombo->ClearItems();
@@ -65,7 +59,5 @@ void TFArcview::ParseSHPFile() {
             table->SetActive(false);
         }
         SelectColCombo->SetItemIndex(0);
-    } catch (...) {
-        throw EAssertionFailed("ParseSHPFile", "arcview", kProbeLine);
-    }
+    });
 }

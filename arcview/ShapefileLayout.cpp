@@ -1,8 +1,37 @@
 #include "arcview/ShapefileLayout.h"
 
+#include "platform/rtl/ByteCursor.h"
 #include "platform/rtl/FileStream.h"
+#include "platform/ui/Application.h"
 
 namespace shp {
+
+namespace {
+constexpr std::size_t kVersionOffset = 28;
+}  // namespace
+
+TFileHeader ReadFileHeader(TFileStream& file) {
+    unsigned char bytes[kFileHeaderSize];
+    file.ReadBuffer(bytes, sizeof bytes);
+    rtl::TByteCursor cursor(bytes, sizeof bytes);
+    TFileHeader header;
+    header.FileCode = cursor.I32BE();
+    cursor.Seek(kVersionOffset);
+    header.Version = cursor.I32LE();
+    header.ShapeType = cursor.I32LE();
+    header.MinX = cursor.F64LE();
+    header.MinY = cursor.F64LE();
+    header.MaxX = cursor.F64LE();
+    header.MaxY = cursor.F64LE();
+    return header;
+}
+
+std::optional<TFileHeader> ReadMainFileHeader(TFileStream& file) {
+    const TFileHeader header = ReadFileHeader(file);
+    if (header.HasFileCode()) return header;
+    Application().MessageBox(kNotAShapefile);
+    return std::nullopt;
+}
 
 std::string CompanionFile(const std::string& basePath, const std::string& extension) {
     const std::string name = basePath + extension;

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "host/Svg.h"
-#include "platform/rtl/ByteReader.h"
+#include "platform/rtl/ByteCursor.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileStream.h"
 #include "platform/rtl/ReadWindow.h"
@@ -252,23 +252,34 @@ bool THostSession::WriteSvgFile(std::ostream& err) const {
     return bool(out);
 }
 
+namespace {
+
+// What the host reads of a shapefile's main file to count its records. The host knows the
+// format on its own, not through the plug-in it checks.
+constexpr std::int32_t kShapefileCode = 9994;  // big-endian, first in the file
+constexpr std::size_t kShapefileHeaderSize = 100;
+constexpr std::size_t kRecordHeaderSize = 8;  // number, content length in 16-bit words
+
+}  // namespace
+
 long long ShapeRecordCount(const std::string& path) {
-    constexpr std::int32_t kFileCode = 9994;
-    constexpr std::int64_t kFileHeaderSize = 100, kRecordHeaderSize = 8;
     try {
         TFileStream file(path, TFileMode::OpenRead);
         // One pass through the file in large blocks: a seek per record would cost a system call
         // per record and drop whatever was read ahead.
         TReadWindow window(file);
-        const unsigned char* header = window.Peek(kFileHeaderSize);
-        if (!header || rtl::LoadI32BE(header) != kFileCode) return -1;
-        window.Skip(kFileHeaderSize);
+        const unsigned char* header = window.Peek(kShapefileHeaderSize);
+        if (!header || rtl::TByteCursor(header, kShapefileHeaderSize).I32BE() != kShapefileCode)
+            return -1;
+        window.Skip(kShapefileHeaderSize);
         long long records = 0;
-        while (const unsigned char* record = window.Peek(kRecordHeaderSize)) {
+        while (const unsigned char* bytes = window.Peek(kRecordHeaderSize)) {
             ++records;
-            const std::int32_t words = rtl::LoadI32BE(record + 4);
+            rtl::TByteCursor record(bytes, kRecordHeaderSize);
+            record.Skip(4);
+            const std::int32_t words = record.I32BE();
             if (words < 0) return records;
-            window.Skip(kRecordHeaderSize + 2 * std::int64_t(words));
+            window.Skip(std::int64_t(kRecordHeaderSize) + 2 * std::int64_t(words));
         }
         return records;
     } catch (const EStreamError&) {

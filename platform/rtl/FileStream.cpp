@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/rtl/Exceptions.h"
@@ -80,18 +81,19 @@ long long ReadAt(Handle h, std::int64_t offset, void* buffer, std::size_t count)
     return static_cast<long long>(total);
 }
 
-bool WriteAt(Handle h, std::int64_t offset, const void* buffer, std::size_t count) {
-    if (!SetPointer(h, offset)) return false;
+// Returns the bytes written, all of them unless the write failed.
+std::size_t WriteAt(Handle h, std::int64_t offset, const void* buffer, std::size_t count) {
+    if (!SetPointer(h, offset)) return 0;
     std::size_t total = 0;
     while (total < count) {
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count - total, 1u << 30));
         DWORD put = 0;
         if (!WriteFile(h, static_cast<const char*>(buffer) + total, chunk, &put, nullptr) ||
             put == 0)
-            return false;
+            break;
         total += put;
     }
-    return true;
+    return total;
 }
 
 std::int64_t SizeOf(Handle h) {
@@ -155,16 +157,17 @@ long long ReadAt(Handle h, std::int64_t offset, void* buffer, std::size_t count)
     return static_cast<long long>(total);
 }
 
-bool WriteAt(Handle h, std::int64_t offset, const void* buffer, std::size_t count) {
+// Returns the bytes written, all of them unless the write failed.
+std::size_t WriteAt(Handle h, std::int64_t offset, const void* buffer, std::size_t count) {
     std::size_t total = 0;
     while (total < count) {
         const ssize_t put = ::pwrite(h, static_cast<const char*>(buffer) + total, count - total,
                                      static_cast<off_t>(offset + static_cast<std::int64_t>(total)));
         if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
+        if (put <= 0) break;
         total += static_cast<std::size_t>(put);
     }
-    return true;
+    return total;
 }
 
 std::int64_t SizeOf(Handle h) {
@@ -238,15 +241,19 @@ std::size_t TFileStream::Read(void* buffer, std::size_t count) {
 }
 
 void TFileStream::ReadBuffer(void* buffer, std::size_t count) {
-    if (count != 0 && Read(buffer, count) != count) throw EReadError("Stream read error");
+    if (count == 0) return;
+    const std::int64_t offset = impl_->position;
+    const std::size_t got = Read(buffer, count);
+    if (got != count) throw EReadError(rtl::ReadErrorText(fileName_, offset, count, got));
 }
 
 void TFileStream::WriteBuffer(const void* buffer, std::size_t count) {
     if (count == 0) return;
     Impl& s = *impl_;
-    if (!WriteAt(s.handle, s.position, buffer, count)) {
+    const std::size_t written = WriteAt(s.handle, s.position, buffer, count);
+    if (written != count) {
         s.bufferLength = 0;  // part of the write may have reached the file: read it afresh
-        throw EWriteError("Stream write error");
+        throw EWriteError(rtl::WriteErrorText(fileName_, s.position, count, written));
     }
     // Bring the part of the buffer that the write covered up to date.
     const std::int64_t writeEnd = s.position + static_cast<std::int64_t>(count);
@@ -280,6 +287,18 @@ std::int64_t TFileStream::Size() const {
 }
 
 namespace rtl {
+
+std::string ReadErrorText(const std::string& fileName, std::int64_t offset, std::size_t wanted,
+                          std::size_t got) {
+    return "Stream read error: \"" + fileName + "\" at offset " + std::to_string(offset) + ": " +
+           std::to_string(wanted) + " bytes wanted, " + std::to_string(got) + " got";
+}
+
+std::string WriteErrorText(const std::string& fileName, std::int64_t offset, std::size_t wanted,
+                           std::size_t written) {
+    return "Stream write error: \"" + fileName + "\" at offset " + std::to_string(offset) + ": " +
+           std::to_string(wanted) + " bytes to write, " + std::to_string(written) + " written";
+}
 
 #ifdef _WIN32
 

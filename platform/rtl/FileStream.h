@@ -31,9 +31,9 @@ public:
 
     // Reads up to count bytes and returns how many arrived (0 at the end of the file).
     std::size_t Read(void* buffer, std::size_t count);
-    // Reads exactly count bytes or raises EReadError.
+    // Reads exactly count bytes or raises EReadError naming the file, the offset and the count.
     void ReadBuffer(void* buffer, std::size_t count);
-    // Writes all count bytes or raises EWriteError.
+    // Writes all count bytes or raises EWriteError naming the file, the offset and the count.
     void WriteBuffer(const void* buffer, std::size_t count);
 
     std::int64_t Seek(std::int64_t offset, TSeekOrigin origin);
@@ -51,6 +51,14 @@ private:
 namespace rtl {
 
 bool FileExists(const std::string& path);
+
+// What a read or a write that fell short raises: the file, the offset where it began, the
+// bytes it wanted and those it got ("Stream read error: \"a.shp\" at offset 100: 8 bytes
+// wanted, 3 got").
+std::string ReadErrorText(const std::string& fileName, std::int64_t offset, std::size_t wanted,
+                          std::size_t got);
+std::string WriteErrorText(const std::string& fileName, std::int64_t offset, std::size_t wanted,
+                           std::size_t written);
 
 // The path itself when it names an existing file; otherwise, where names are case-sensitive,
 // an existing file in the same folder whose name differs only in letter case, after its first

@@ -33,8 +33,9 @@ TReadWindow::TReadWindow(TFileStream& stream, std::size_t capacity)
 
 const unsigned char* TReadWindow::Fill(std::size_t count) {
     if (count > capacity_)
-        throw EReadError("Stream read error: " + std::to_string(count) + " bytes wanted at once from " +
-                         stream_.FileName() + ", the window holds " + std::to_string(capacity_));
+        throw EReadError("Stream read error: \"" + stream_.FileName() + "\" at offset " +
+                         std::to_string(Position()) + ": " + std::to_string(count) +
+                         " bytes wanted at once, the window holds " + std::to_string(capacity_));
     const std::size_t kept = end_ - begin_;
     const std::size_t start = AlignedIndex(streamPosition_ - std::int64_t(kept));
     std::memmove(buffer_ + start, buffer_ + begin_, kept);
@@ -59,4 +60,9 @@ void TReadWindow::MoveTo(std::int64_t position) {
     // A position past the end reads nothing; a negative one is refused by the stream.
     streamPosition_ = stream_.Seek(position, TSeekOrigin::Beginning);
     valid_ = begin_ = end_ = AlignedIndex(streamPosition_);
+}
+
+void TReadWindow::FailShort(std::size_t count) const {
+    // A failed Peek leaves in the window every byte that the file still held.
+    throw EReadError(rtl::ReadErrorText(stream_.FileName(), Position(), count, end_ - begin_));
 }

@@ -23,6 +23,12 @@ public:
         if (end_ - begin_ >= count) return buffer_ + begin_;
         return Fill(count);
     }
+    // Like Peek, but a file that ends before all of them raises EReadError naming the file,
+    // the offset, the bytes wanted and those the file still held.
+    const unsigned char* Need(std::size_t count) {
+        if (const unsigned char* bytes = Peek(count)) return bytes;
+        FailShort(count);
+    }
     // Moves past `count` bytes; past the end of the file is allowed, the next Peek then fails.
     void Skip(std::int64_t count) {
         if (count >= 0 && std::uint64_t(count) <= end_ - begin_) begin_ += std::size_t(count);
@@ -36,6 +42,7 @@ public:
 
 private:
     const unsigned char* Fill(std::size_t count);
+    [[noreturn]] void FailShort(std::size_t count) const;
 
     TFileStream& stream_;
     std::size_t capacity_;

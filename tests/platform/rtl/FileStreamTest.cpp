@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -352,4 +353,29 @@ TEST_F(FileStreamTest, ReadWindowRefusesMoreThanItHoldsAtOnce) {
     TFileStream stream(path, TFileMode::OpenRead);
     TReadWindow window(stream, 128);
     EXPECT_TRUE(Raises<EReadError>([&] { window.Peek(129); }, path, TMatch::Part));
+}
+
+TEST_F(FileStreamTest, ShortReadsAndWritesNameTheFileTheOffsetAndTheCounts) {
+    using ::testing::StrEq;
+    using ::testing::ThrowsMessage;
+    const std::string path = MakeFile("s.bin", CountingBytes(1000));
+    TFileStream stream(path, TFileMode::OpenRead);
+    unsigned char buffer[16];
+    stream.SetPosition(990);
+    EXPECT_THAT([&] { stream.ReadBuffer(buffer, 16); },
+                ThrowsMessage<EReadError>(
+                    StrEq("Stream read error: \"" + path + "\" at offset 990: 16 bytes wanted, 10 got")));
+    EXPECT_THAT([&] { stream.WriteBuffer(buffer, 4); },
+                ThrowsMessage<EWriteError>(StrEq(
+                    "Stream write error: \"" + path + "\" at offset 1000: 4 bytes to write, 0 written")));
+
+    stream.SetPosition(0);
+    TReadWindow window(stream, 128);
+    window.MoveTo(995);
+    EXPECT_THAT([&] { window.Need(8); },
+                ThrowsMessage<EReadError>(
+                    StrEq("Stream read error: \"" + path + "\" at offset 995: 8 bytes wanted, 5 got")));
+    EXPECT_EQ(window.Position(), 995);  // nothing consumed
+    window.MoveTo(992);
+    EXPECT_TRUE(HoldsFileBytes(window.Need(8), 992, 8));
 }
