@@ -7,23 +7,7 @@
 # Needs a display; without one it runs itself under Xvfb. The mount and the other user need
 # root; without it those cases say so and are skipped.
 set -uo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
-if [ $# -ne 2 ]; then echo "usage: $0 NATIVE_BUILD WIN32_BUILD" >&2; exit 2; fi
-if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
-native=$(cd "$1" && pwd)
-win32=$(cd "$2" && pwd)
-source "$root/scripts/wine-env"
-wine_run="$root/scripts/wine-run"
-
-shpimport="$native/host/shpimport/shpimport"
-host="$win32/host/orvane-host/orvane-host.exe"
-dll="$win32/plugin/arcview-shp-import.dll"
-for f in "$shpimport" "$native/tools/make-sample" "$host" "$dll"; do
-  [ -f "$f" ] || { echo "files: $f is missing"; echo "files: 0 passed, 1 failed"; exit 1; }
-done
+source "$(dirname "$0")/hosts.sh" files "$@"
 
 work=$(mktemp -d /tmp/orv-files.XXXXXX)
 mounted=""
