@@ -17,30 +17,31 @@ TFArcview* FArcview = nullptr;
 namespace {
 
 using THandler = void (TFArcview::*)(TObject&);
-using TMember = std::variant<TGroupBox* TFArcview::*, TLabel* TFArcview::*, TEdit* TFArcview::*,
-                             TFloatEdit* TFArcview::*, TComboBox* TFArcview::*,
-                             TButton* TFArcview::*>;
+using TMember =
+    std::variant<TGroupBox * TFArcview::*, TLabel * TFArcview::*, TEdit * TFArcview::*,
+                 TFloatEdit * TFArcview::*, TComboBox * TFArcview::*, TButton * TFArcview::*>;
 
 enum TInitialState : unsigned {
     kPlain = 0,
-    kReadOnly = 1,   // edits the user cannot type into
-    kWordWrap = 2,   // labels
+    kReadOnly = 1,  // edits the user cannot type into
+    kWordWrap = 2,  // labels
     kDisabled = 4,
-    kCancel = 8,     // the button that Escape presses; it closes with mrOk
-    kPath = 16,      // an edit that shows a path, as UTF-8, in any language
+    kCancel = 8,  // the button that Escape presses; it closes with mrOk
+    kPath = 16,   // an edit that shows a path, as UTF-8, in any language
 };
 
 struct TControlRow {
     const char* Name;
-    TMember Member;      // also gives the control's kind
-    const char* Parent;  // nullptr: the form itself
-    const char* Text;    // caption, initial text, or a list's one initial item
+    TMember Member;                // also gives the control's kind
+    const char* Parent;            // nullptr: the form itself
+    const char* Text;              // caption, initial text, or a list's one initial item
     int Left, Top, Width, Height;  // width and height 0: a label sized to its caption
     unsigned State;
     THandler Handler;  // OnClick of a button, OnChange of a list
 };
 
-#define ORV_ROW(member, ...) {#member, &TFArcview::member, __VA_ARGS__}
+#define ORV_ROW(member, ...) \
+    { #member, &TFArcview::member, __VA_ARGS__ }
 
 // clang-format off
 const TControlRow kLayout[] = {
@@ -85,7 +86,7 @@ const TControlRow kLayout[] = {
 template <class T>
 struct TMemberControl;
 template <class C>
-struct TMemberControl<C* TFArcview::*> {
+struct TMemberControl<C * TFArcview::*> {
     using Type = C;
 };
 

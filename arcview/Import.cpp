@@ -44,7 +44,7 @@ constexpr std::size_t kIndexEntrySize = 8;
 
 constexpr std::size_t kPointContentSize = 20;  // own type, X, Y
 constexpr std::size_t kPartsHeadSize = 44;     // own type, box, NumParts, NumPoints
-constexpr std::size_t kNumPartsOffset = 36;  // NumPoints follows
+constexpr std::size_t kNumPartsOffset = 36;    // NumPoints follows
 constexpr std::size_t kPointSize = 16;
 
 // Rounds to the nearest float32; false when that is not a finite value. Values within half a
@@ -63,9 +63,9 @@ class TImportLock {
 public:
     explicit TImportLock(TFArcview& form)
         : saved_{{form.ImportButton, false},
-                  {form.SHPFileButton, false},
-                  {form.SelectColCombo, false},
-                  {form.SelectValueCombo, false}} {
+                 {form.SHPFileButton, false},
+                 {form.SelectColCombo, false},
+                 {form.SelectValueCombo, false}} {
         for (auto& [control, enabled] : saved_) {
             enabled = control->Enabled();
             control->SetEnabled(false);
@@ -166,7 +166,7 @@ private:
 // record's content in 16-bit words. Both are unsigned here: a negative length is as far beyond
 // the file as a huge one.
 struct TRecordHead {
-    std::int64_t first;         // the record number, or in an entry the record's offset in words
+    std::int64_t first;  // the record number, or in an entry the record's offset in words
     std::int64_t contentBytes;
 };
 inline TRecordHead DecodeHead(const unsigned char* bytes) {
@@ -233,12 +233,14 @@ void NarrowPoints(const unsigned char* points, TVertex2* vertices, std::size_t c
         const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
         const __m128d limit = _mm_set1_pd(kFloatLimit);
         for (; i + 2 <= count; i += 2) {
-            const __m128d first = _mm_loadu_pd(reinterpret_cast<const double*>(points + i * kPointSize));
+            const __m128d first =
+                _mm_loadu_pd(reinterpret_cast<const double*>(points + i * kPointSize));
             const __m128d second =
                 _mm_loadu_pd(reinterpret_cast<const double*>(points + (i + 1) * kPointSize));
-            const __m128 inRange = _mm_shuffle_ps(
-                _mm_castpd_ps(_mm_cmplt_pd(_mm_and_pd(first, magnitude), limit)),
-                _mm_castpd_ps(_mm_cmplt_pd(_mm_and_pd(second, magnitude), limit)), _MM_SHUFFLE(2, 0, 2, 0));
+            const __m128 inRange =
+                _mm_shuffle_ps(_mm_castpd_ps(_mm_cmplt_pd(_mm_and_pd(first, magnitude), limit)),
+                               _mm_castpd_ps(_mm_cmplt_pd(_mm_and_pd(second, magnitude), limit)),
+                               _MM_SHUFFLE(2, 0, 2, 0));
             const __m128 narrowed = _mm_movelh_ps(_mm_cvtpd_ps(first), _mm_cvtpd_ps(second));
             _mm_storeu_ps(&vertices[i].X, _mm_and_ps(narrowed, inRange));
         }
@@ -349,10 +351,10 @@ void TransferPolygon(TTransfer& t, std::int64_t content, bool selected) {
 // One record's content, read by the layout of the file's shape type.
 void TransferRecord(TTransfer& t, std::int64_t content, bool selected) {
     switch (t.fileShapeType) {
-        case kPointShape: TransferPoint(t, content, selected); break;
-        case kPolyLineShape: TransferLine(t, content, selected); break;
-        case kPolygonShape: TransferPolygon(t, content, selected); break;
-        default: break;  // a type the import does not know sends nothing
+    case kPointShape: TransferPoint(t, content, selected); break;
+    case kPolyLineShape: TransferLine(t, content, selected); break;
+    case kPolygonShape: TransferPolygon(t, content, selected); break;
+    default: break;  // a type the import does not know sends nothing
     }
 }
 

@@ -41,7 +41,8 @@ void TFArcview::ParseSHPFile() {
                 Application().MessageBox("ArcView SHP file not version 1000");
             const char* typeName = ShapeTypeName(header->ShapeType);
             if (!typeName) {
-                Application().MessageBox("E0116 ArcView SHP file does not contain points or polygons");
+                Application().MessageBox(
+                    "E0116 ArcView SHP file does not contain points or polygons");
                 return;
             }
             ShapeTypeEdit->SetText(typeName);
@@ -52,7 +53,8 @@ void TFArcview::ParseSHPFile() {
         }  // the main file is closed before the table is opened
 
         SelectColCombo->ClearItems();
-        if (auto table = OpenCompanionTable(CompanionFile(BasePath(SHPSourceEdit->Text()), "dbf"))) {
+        if (auto table =
+                OpenCompanionTable(CompanionFile(BasePath(SHPSourceEdit->Text()), "dbf"))) {
             SelectColCombo->AddItem("Select All");
             const TFieldDefs& defs = table->FieldDefs();
             for (int i = 0; i < defs.Count(); ++i) SelectColCombo->AddItem(defs[i].Name());

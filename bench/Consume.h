@@ -21,7 +21,8 @@ struct TTally {
     }
 
     void Print() const {
-        std::printf("records %lld kept %lld parts %lld vertices %lld\n", Records, Kept, Parts, Vertices);
+        std::printf("records %lld kept %lld parts %lld vertices %lld\n", Records, Kept, Parts,
+                    Vertices);
     }
 };
 

@@ -18,8 +18,9 @@
 
 namespace {
 
-constexpr const char* kClasses[10] = {"motorway", "trunk",       "primary", "secondary", "tertiary",
-                                      "unclassified", "residential", "service", "track",     "path"};
+constexpr const char* kClasses[10] = {"motorway", "trunk",        "primary",     "secondary",
+                                      "tertiary", "unclassified", "residential", "service",
+                                      "track",    "path"};
 constexpr int kClassWidth = 12;
 constexpr int kLengthWidth = 12;
 
@@ -55,7 +56,8 @@ public:
         if (std::fwrite(bytes, 1, n, file_) != n) throw std::runtime_error("cannot write " + path_);
     }
     void WriteAt(long at, const void* bytes, std::size_t n) {
-        if (std::fseek(file_, at, SEEK_SET) != 0) throw std::runtime_error("cannot seek in " + path_);
+        if (std::fseek(file_, at, SEEK_SET) != 0)
+            throw std::runtime_error("cannot seek in " + path_);
         Write(bytes, n);
     }
     void Close() {
@@ -120,7 +122,8 @@ TSpec SpecOf(std::string_view kind) {
 void Generate(std::string_view kind, long long count, const std::string& base) {
     const TSpec spec = SpecOf(kind);
     const int vertices = spec.Parts * spec.VerticesPerPart;
-    const std::size_t content = spec.VerticesPerPart == 0 ? 20 : std::size_t(44 + 4 * spec.Parts + 16 * vertices);
+    const std::size_t content =
+        spec.VerticesPerPart == 0 ? 20 : std::size_t(44 + 4 * spec.Parts + 16 * vertices);
     const long long shpBytes = 100 + count * (8 + (long long)content);
     const long long shxBytes = 100 + count * 8;
     if (shpBytes / 2 > INT32_MAX) throw std::runtime_error("too many records for one main file");
@@ -156,7 +159,8 @@ void Generate(std::string_view kind, long long count, const std::string& base) {
     // holes the other way.
     std::vector<double> cosines, sines;
     for (int k = 0; k < spec.VerticesPerPart; ++k) {
-        double a = -2 * std::numbers::pi * (k % (spec.VerticesPerPart - 1)) / (spec.VerticesPerPart - 1);
+        double a =
+            -2 * std::numbers::pi * (k % (spec.VerticesPerPart - 1)) / (spec.VerticesPerPart - 1);
         cosines.push_back(std::cos(a));
         sines.push_back(std::sin(a));
     }
@@ -219,8 +223,8 @@ void Generate(std::string_view kind, long long count, const std::string& base) {
         offset += (long long)record.size();
 
         char row[1 + kClassWidth + kLengthWidth + 1];
-        std::snprintf(row, sizeof row, " %-*s%*.3f", kClassWidth, kClasses[random.Next() % 10], kLengthWidth,
-                      length);
+        std::snprintf(row, sizeof row, " %-*s%*.3f", kClassWidth, kClasses[random.Next() % 10],
+                      kLengthWidth, length);
         dbf.Write(row, recordLength);
     }
     const unsigned char end = 0x1A;

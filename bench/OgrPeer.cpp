@@ -23,28 +23,31 @@ int Fail(const std::string& what) {
 void HandOverCurve(const OGRSimpleCurve& curve, bench::TPartBuffer& buffer, bench::TTally& tally) {
     int n = curve.getNumPoints();
     if (n <= 0) return;
-    buffer.Fill(std::size_t(n), [&](std::size_t i) { return curve.getX(int(i)); },
-                [&](std::size_t i) { return curve.getY(int(i)); });
+    buffer.Fill(
+        std::size_t(n), [&](std::size_t i) { return curve.getX(int(i)); },
+        [&](std::size_t i) { return curve.getY(int(i)); });
     buffer.HandTo(tally);
 }
 
 void HandOver(const OGRGeometry& geometry, bench::TPartBuffer& buffer, bench::TTally& tally) {
     switch (wkbFlatten(geometry.getGeometryType())) {
-        case wkbPoint: {
-            const OGRPoint& p = *geometry.toPoint();
-            buffer.Fill(1, [&](std::size_t) { return p.getX(); }, [&](std::size_t) { return p.getY(); });
-            buffer.HandTo(tally);
-            break;
-        }
-        case wkbLineString: HandOverCurve(*geometry.toLineString(), buffer, tally); break;
-        case wkbPolygon:
-            for (const OGRLinearRing* ring : *geometry.toPolygon()) HandOverCurve(*ring, buffer, tally);
-            break;
-        case wkbMultiLineString:
-        case wkbMultiPolygon:
-            for (const OGRGeometry* part : *geometry.toGeometryCollection()) HandOver(*part, buffer, tally);
-            break;
-        default: break;
+    case wkbPoint: {
+        const OGRPoint& p = *geometry.toPoint();
+        buffer.Fill(
+            1, [&](std::size_t) { return p.getX(); }, [&](std::size_t) { return p.getY(); });
+        buffer.HandTo(tally);
+        break;
+    }
+    case wkbLineString: HandOverCurve(*geometry.toLineString(), buffer, tally); break;
+    case wkbPolygon:
+        for (const OGRLinearRing* ring : *geometry.toPolygon()) HandOverCurve(*ring, buffer, tally);
+        break;
+    case wkbMultiLineString:
+    case wkbMultiPolygon:
+        for (const OGRGeometry* part : *geometry.toGeometryCollection())
+            HandOver(*part, buffer, tally);
+        break;
+    default: break;
     }
 }
 
@@ -57,7 +60,8 @@ int main(int argc, char** argv) {
 
     RegisterOGRShape();
     const char* drivers[] = {"ESRI Shapefile", nullptr};
-    GDALDatasetUniquePtr data(GDALDataset::Open(argv[2], GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers));
+    GDALDatasetUniquePtr data(
+        GDALDataset::Open(argv[2], GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers));
     if (!data) return Fail(std::string("cannot open ") + argv[2]);
     OGRLayer* layer = data->GetLayer(0);
     if (!layer) return Fail("no layer");
@@ -67,7 +71,8 @@ int main(int argc, char** argv) {
     CPLStringList ignored;
     OGRFeatureDefn* definition = layer->GetLayerDefn();
     for (int i = 0; i < definition->GetFieldCount(); ++i)
-        if (keep != definition->GetFieldDefn(i)->GetNameRef()) ignored.AddString(definition->GetFieldDefn(i)->GetNameRef());
+        if (keep != definition->GetFieldDefn(i)->GetNameRef())
+            ignored.AddString(definition->GetFieldDefn(i)->GetNameRef());
     ignored.AddString("OGR_STYLE");
     layer->SetIgnoredFields(const_cast<const char**>(ignored.List()));
 
@@ -78,14 +83,16 @@ int main(int argc, char** argv) {
         std::string value = argv[4];
         std::string quoted;
         for (char c : value) quoted += c == '\'' ? std::string("''") : std::string(1, c);
-        if (layer->SetAttributeFilter(("\"" + keep + "\" = '" + quoted + "'").c_str()) != OGRERR_NONE)
+        if (layer->SetAttributeFilter(("\"" + keep + "\" = '" + quoted + "'").c_str()) !=
+            OGRERR_NONE)
             return Fail("the filter was refused");
     }
     bench::TPartBuffer buffer;
     for (auto& feature : *layer) {
         if (mode == "all") ++tally.Records;
         ++tally.Kept;
-        if (const OGRGeometry* geometry = feature->GetGeometryRef()) HandOver(*geometry, buffer, tally);
+        if (const OGRGeometry* geometry = feature->GetGeometryRef())
+            HandOver(*geometry, buffer, tally);
     }
     tally.Print();
     return 0;

@@ -21,7 +21,9 @@ int Fail(const std::string& what) {
 
 void HandOver(const SHPObject& shape, bench::TPartBuffer& buffer, bench::TTally& tally) {
     if (shape.nSHPType == SHPT_POINT) {
-        buffer.Fill(1, [&](std::size_t) { return shape.padfX[0]; }, [&](std::size_t) { return shape.padfY[0]; });
+        buffer.Fill(
+            1, [&](std::size_t) { return shape.padfX[0]; },
+            [&](std::size_t) { return shape.padfY[0]; });
         buffer.HandTo(tally);
         return;
     }
@@ -29,8 +31,9 @@ void HandOver(const SHPObject& shape, bench::TPartBuffer& buffer, bench::TTally&
         int begin = shape.panPartStart[part];
         int end = part + 1 < shape.nParts ? shape.panPartStart[part + 1] : shape.nVertices;
         if (end <= begin) continue;
-        buffer.Fill(std::size_t(end - begin), [&](std::size_t i) { return shape.padfX[begin + i]; },
-                    [&](std::size_t i) { return shape.padfY[begin + i]; });
+        buffer.Fill(
+            std::size_t(end - begin), [&](std::size_t i) { return shape.padfX[begin + i]; },
+            [&](std::size_t i) { return shape.padfY[begin + i]; });
         buffer.HandTo(tally);
     }
 }
@@ -39,7 +42,8 @@ void HandOver(const SHPObject& shape, bench::TPartBuffer& buffer, bench::TTally&
 
 int main(int argc, char** argv) {
     std::string_view mode = argc > 1 ? argv[1] : "";
-    if (!((mode == "all" && argc == 3) || (mode == "filter" && argc == 5) || (mode == "values" && argc == 4)))
+    if (!((mode == "all" && argc == 3) || (mode == "filter" && argc == 5) ||
+          (mode == "values" && argc == 4)))
         return Fail("usage: all FILE.shp | filter FILE.shp COLUMN VALUE | values FILE.shp COLUMN");
     const char* path = argv[2];
 

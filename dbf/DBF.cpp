@@ -15,8 +15,8 @@
 namespace {
 
 constexpr int kBookmarkBytes = 4;
-constexpr int kBufferTail = 8;     // bookmark, bookmark flag and three spare bytes
-constexpr int kDateWidth = 8;      // "yyyymmdd"
+constexpr int kBufferTail = 8;  // bookmark, bookmark flag and three spare bytes
+constexpr int kDateWidth = 8;   // "yyyymmdd"
 constexpr std::int32_t kMaxHeaderRecordLength = 32767;
 
 TFieldType TypeLetterKind(unsigned char letter) {
@@ -55,7 +55,7 @@ void TDBF::OpenTable() {
     // on Windows.
     const std::string path = rtl::ResolveFileNameCase(tableName_);
     if (!rtl::FileExists(path)) throw EDBFError("Open: Table file not found");
-    const TFileMode mode = !readOnly_   ? TFileMode::OpenReadWrite
+    const TFileMode mode = !readOnly_    ? TFileMode::OpenReadWrite
                            : shareWrite_ ? TFileMode::OpenRead
                                          : TFileMode::OpenReadDenyWrite;
     tableStream_ = std::make_unique<TFileStream>(path, mode);
@@ -126,10 +126,10 @@ void TDBF::ReadFieldDescriptors() {
         if (tableStream_->Read(&last, 1) == 1 && last == kDBFEndOfFile) --recordBytes;
         tableStream_->SetPosition(position);
     }
-    fileRecords_ = recordBytes <= 0 ? 0
-                                    : std::int32_t(std::min<std::int64_t>(
-                                          (recordBytes + recordLength_ - 1) / recordLength_,
-                                          INT32_MAX));
+    fileRecords_ = recordBytes <= 0
+                       ? 0
+                       : std::int32_t(std::min<std::int64_t>(
+                             (recordBytes + recordLength_ - 1) / recordLength_, INT32_MAX));
 }
 
 void TDBF::SetDisplayFormats() {
@@ -289,8 +289,7 @@ void TDBF::MoveAfterLast() { currentIndex_ = recordTotal_; }
 
 void TDBF::MoveToBookmark(const void* bookmark) {
     std::int32_t n = rtl::LoadI32LE(static_cast<const unsigned char*>(bookmark));
-    if (n < 0 || n >= recordTotal_)
-        throw EDBFError("Bookmark " + std::to_string(n) + " not found");
+    if (n < 0 || n >= recordTotal_) throw EDBFError("Bookmark " + std::to_string(n) + " not found");
     currentIndex_ = n;
 }
 
@@ -317,7 +316,8 @@ void TDBF::AppendRecord(TRecordBuffer buffer) {
     if (recordTotal_ < 0)
         throw EDBFError("Append: the header's record count " + std::to_string(recordTotal_) +
                         " is not a number of records");
-    if (recordTotal_ == INT32_MAX) throw EDBFError("Append: the table holds the most records it can");
+    if (recordTotal_ == INT32_MAX)
+        throw EDBFError("Append: the table holds the most records it can");
     MoveAfterLast();
     buffer[0] = kDBFPresentFlag;
     WriteRecordAtEnd(buffer);
@@ -427,9 +427,7 @@ bool TDBF::ReadFieldValue(const TField& field, void* destination) {
         std::memcpy(destination, &flag, sizeof flag);
         return true;
     }
-    default:
-        db::ShowDataSetMessage("very bad error in get field data");
-        return false;
+    default: db::ShowDataSetMessage("very bad error in get field data"); return false;
     }
 }
 
@@ -480,8 +478,8 @@ void TDBF::WriteFieldValue(TField& field, const void* source) {
         int year, month, dayOfMonth;
         rtl::DecodeDate(TDateTime(std::int64_t(day) - kDateDelta), year, month, dayOfMonth);
         if (year == 0)
-            throw EDBFError("Field '" + field.FieldName() + "': day number " +
-                            std::to_string(day) + " is no date of the years 1 to 9999");
+            throw EDBFError("Field '" + field.FieldName() + "': day number " + std::to_string(day) +
+                            " is no date of the years 1 to 9999");
         std::string text = rtl::FormatYYYYMMDD(TDateTime(day - kDateDelta));
         if (text.size() > std::size_t(width)) throw tooWide(text);
         std::memcpy(data, text.data(), text.size());
@@ -494,9 +492,7 @@ void TDBF::WriteFieldValue(TField& field, const void* source) {
         data[0] = static_cast<unsigned char>(text[0]);
         break;
     }
-    default:
-        db::ShowDataSetMessage("very bad error in setfield data");
-        break;
+    default: db::ShowDataSetMessage("very bad error in setfield data"); break;
     }
     FieldChanged(field);
 }

@@ -12,7 +12,7 @@ constexpr int kDBFDescriptorSize = 32;
 constexpr unsigned char kDBFDeletedFlag = '*';
 constexpr unsigned char kDBFPresentFlag = ' ';
 constexpr unsigned char kDBFTerminator = 0x0D;  // ends the field descriptors
-constexpr unsigned char kDBFEndOfFile = 0x1A;    // after the last record
+constexpr unsigned char kDBFEndOfFile = 0x1A;   // after the last record
 
 struct TDBFHeader {
     static constexpr int kRecordCountOffset = 4;

@@ -21,8 +21,7 @@ template <class F>
 void Guarded(F&& operation) noexcept {
     try {
         operation();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 }  // namespace
@@ -177,7 +176,8 @@ void TFloatEdit::Filter(char& key) {
     if (isMinus && min_ >= 0) return discard();
     if (isSeparator && digits_ == 0) return discard();
     const auto separatorAt = result.find(separator_);
-    if (separatorAt != std::string::npos && result.size() - separatorAt - 1 > digits_) return discard();
+    if (separatorAt != std::string::npos && result.size() - separatorAt - 1 > digits_)
+        return discard();
     if (isMinus && result.front() != '-') return discard();
     if (result == "-") {
         discard();

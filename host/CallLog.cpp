@@ -69,21 +69,21 @@ std::string JsonString(const std::string& text) {
     std::string out = "\"";
     for (unsigned char c : text) {
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    char escape[8];
-                    std::snprintf(escape, sizeof escape, "\\u%04x", c);
-                    out += escape;
-                } else if (c >= 0x80 && c < 0xA0) {
-                    AppendUtf8(out, kCp1252High[c - 0x80]);
-                } else {
-                    AppendUtf8(out, c);
-                }
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                char escape[8];
+                std::snprintf(escape, sizeof escape, "\\u%04x", c);
+                out += escape;
+            } else if (c >= 0x80 && c < 0xA0) {
+                AppendUtf8(out, kCp1252High[c - 0x80]);
+            } else {
+                AppendUtf8(out, c);
+            }
         }
     }
     out += '"';
@@ -106,38 +106,37 @@ void TCallLog::End(std::string& line, bool flush) {
 void TCallLog::HostCall(const THostCall& call) {
     std::string line = Begin(call.Entry.c_str());
     switch (call.EntryNumber) {
-        case kGetLandscapeInfo:
-        case kEndRun:
-            break;
-        case kGetLayerInfo:
-            Key(line, "index");
-            line += std::to_string(call.Index);
-            break;
-        case kAddPoint:
-            Key(line, "layer");
-            line += std::to_string(call.Layer);
-            Key(line, "x");
-            line += FormatFloat32(call.X);
-            Key(line, "y");
-            line += FormatFloat32(call.Y);
-            Key(line, "p1");
-            line += FormatFloat32(call.P1);
-            Key(line, "p2");
-            line += FormatFloat32(call.P2);
-            break;
-        case kAddLine:
-        case kAddPolygon:
-            Key(line, "layer");
-            line += std::to_string(call.Layer);
-            Key(line, "count");
-            line += std::to_string(call.Vertices.size());
-            Key(line, "vertices");
-            AppendVertices(line, call.Vertices);
-            break;
-        default:
-            Key(line, "error");
-            line += std::to_string(call.EntryNumber);
-            break;
+    case kGetLandscapeInfo:
+    case kEndRun: break;
+    case kGetLayerInfo:
+        Key(line, "index");
+        line += std::to_string(call.Index);
+        break;
+    case kAddPoint:
+        Key(line, "layer");
+        line += std::to_string(call.Layer);
+        Key(line, "x");
+        line += FormatFloat32(call.X);
+        Key(line, "y");
+        line += FormatFloat32(call.Y);
+        Key(line, "p1");
+        line += FormatFloat32(call.P1);
+        Key(line, "p2");
+        line += FormatFloat32(call.P2);
+        break;
+    case kAddLine:
+    case kAddPolygon:
+        Key(line, "layer");
+        line += std::to_string(call.Layer);
+        Key(line, "count");
+        line += std::to_string(call.Vertices.size());
+        Key(line, "vertices");
+        AppendVertices(line, call.Vertices);
+        break;
+    default:
+        Key(line, "error");
+        line += std::to_string(call.EntryNumber);
+        break;
     }
     if (!call.RecordBytes.empty()) {
         Key(line, "record");

@@ -37,5 +37,5 @@ private:
     long long seq_ = 0;
 };
 
-std::string FormatFloat32(float value);  // shortest round-trip form
+std::string FormatFloat32(float value);           // shortest round-trip form
 std::string JsonString(const std::string& text);  // quoted, escaped, 1252 read as UTF-8

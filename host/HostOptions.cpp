@@ -42,7 +42,8 @@ void ParseLandscape(const std::string& text, THostOptions& options) {
     double v[4];
     if (parts.size() != 4) throw EHostUsage("--landscape wants MINX,MINY,MAXX,MAXY");
     for (int i = 0; i < 4; ++i)
-        if (!ParseNumber(parts[i], v[i])) throw EHostUsage("--landscape: not a number: " + parts[i]);
+        if (!ParseNumber(parts[i], v[i]))
+            throw EHostUsage("--landscape: not a number: " + parts[i]);
     options.MinX = v[0];
     options.MinY = v[1];
     options.MaxX = v[2];
@@ -56,19 +57,21 @@ TLayerOption ParseLayer(const std::string& text) {
     if (second != std::string::npos && second > 0) {
         auto first = text.rfind(',', second - 1);
         double p1, p2;
-        if (first != std::string::npos && ParseNumber(text.substr(first + 1, second - first - 1), p1) &&
+        if (first != std::string::npos &&
+            ParseNumber(text.substr(first + 1, second - first - 1), p1) &&
             ParseNumber(text.substr(second + 1), p2))
             layer = {text.substr(0, first), p1, p2};
     }
     if (layer.Name.empty()) throw EHostUsage("--layer wants a name");
-    if (layer.Name.size() > 256) throw EHostUsage("--layer: a layer name holds at most 256 characters");
+    if (layer.Name.size() > 256)
+        throw EHostUsage("--layer: a layer name holds at most 256 characters");
     return layer;
 }
 
 }  // namespace
 
-std::optional<int> ReadCommandLine(int argc, char** argv, const std::string& program, bool takesPlugin,
-                                   THostOptions& options) {
+std::optional<int> ReadCommandLine(int argc, char** argv, const std::string& program,
+                                   bool takesPlugin, THostOptions& options) {
     try {
         options = ParseHostOptions(std::vector<std::string>(argv + 1, argv + argc), takesPlugin);
     } catch (const EHostUsage& e) {
@@ -154,7 +157,8 @@ THostDescription DescriptionOf(const THostOptions& options) {
     d.MaxX = options.MaxX;
     d.MaxY = options.MaxY;
     d.Layers.clear();
-    for (const TLayerOption& layer : options.Layers) d.Layers.push_back({layer.Name, layer.PointParam1, layer.PointParam2});
+    for (const TLayerOption& layer : options.Layers)
+        d.Layers.push_back({layer.Name, layer.PointParam1, layer.PointParam2});
     d.CountOnly = options.CountOnly;
     return d;
 }
@@ -203,8 +207,8 @@ void THostSession::LogDialog(const std::vector<TCallLog::TControlState>& control
     if (log_) log_->Dialog(controls);
 }
 
-void THostSession::PrintSummary(std::ostream& out, int result, const std::string& lastFile, long long records,
-                                const std::vector<TStepTiming>& timings) const {
+void THostSession::PrintSummary(std::ostream& out, int result, const std::string& lastFile,
+                                long long records, const std::vector<TStepTiming>& timings) const {
     long long pointCount = 0, lineParts = 0, lineVertices = 0, rings = 0, ringVertices = 0;
     if (options_.CountOnly) {
         auto counts = host_->GetCounts();
@@ -214,15 +218,19 @@ void THostSession::PrintSummary(std::ostream& out, int result, const std::string
     } else {
         for (const THostCall& call : host_->Calls()) {
             if (call.Entry == "AddPoint") ++pointCount;
-            if (call.Entry == "AddLine") ++lineParts, lineVertices += (long long)call.Vertices.size();
-            if (call.Entry == "AddPolygon") ++rings, ringVertices += (long long)call.Vertices.size();
+            if (call.Entry == "AddLine")
+                ++lineParts, lineVertices += (long long)call.Vertices.size();
+            if (call.Entry == "AddPolygon")
+                ++rings, ringVertices += (long long)call.Vertices.size();
         }
     }
     out << "RunPlugin returned " << result << "\n";
     if (!lastFile.empty()) {
         out << "file        " << lastFile << ": ";
-        if (records < 0) out << "not a readable shapefile\n";
-        else out << records << " records\n";
+        if (records < 0)
+            out << "not a readable shapefile\n";
+        else
+            out << records << " records\n";
     }
     out << "AddPoint    " << pointCount << " points\n";
     if (options_.CountOnly) {
@@ -236,7 +244,8 @@ void THostSession::PrintSummary(std::ostream& out, int result, const std::string
     for (const TStepTiming& timing : timings) {
         char seconds[32];
         std::snprintf(seconds, sizeof seconds, "%.3f", timing.Seconds);
-        out << timing.What << std::string(timing.What.size() < 12 ? 12 - timing.What.size() : 1, ' ') << seconds
+        out << timing.What
+            << std::string(timing.What.size() < 12 ? 12 - timing.What.size() : 1, ' ') << seconds
             << " s\n";
     }
 }
@@ -246,7 +255,8 @@ bool THostSession::WriteSvgFile(std::ostream& err) const {
     std::ofstream out(options_.SvgPath, std::ios::out | std::ios::trunc | std::ios::binary);
     std::vector<std::string> names;
     for (const TLayerOption& layer : options_.Layers) names.push_back(layer.Name);
-    WriteSvg(out, {options_.MinX, options_.MinY, options_.MaxX, options_.MaxY}, host_->Calls(), names);
+    WriteSvg(out, {options_.MinX, options_.MinY, options_.MaxX, options_.MaxY}, host_->Calls(),
+             names);
     out.close();
     if (!out) err << "cannot write the picture " << options_.SvgPath << "\n";
     return bool(out);
@@ -287,7 +297,8 @@ long long ShapeRecordCount(const std::string& path) {
     }
 }
 
-int RunHostProgram(const THostOptions& options, const TPluginExports& exports, TScriptPerformer& performer) {
+int RunHostProgram(const THostOptions& options, const TPluginExports& exports,
+                   TScriptPerformer& performer) {
     std::optional<TScript> script;
     std::string scriptName, lastFile = options.ShapeFile;
     try {
@@ -329,13 +340,16 @@ int RunHostProgram(const THostOptions& options, const TPluginExports& exports, T
     std::future<long long> records;
     if (!lastFile.empty()) records = std::async(std::launch::async, ShapeRecordCount, lastFile);
 
-    if (script) performer.Start(*script, scriptName, *session);
-    else performer.StartUnscripted(*session);
+    if (script)
+        performer.Start(*script, scriptName, *session);
+    else
+        performer.StartUnscripted(*session);
     const std::int32_t result = exports.RunPlugin();
     session->LogRunPlugin(result);
     TScriptOutcome outcome = performer.Finish();
 
-    session->PrintSummary(report, result, lastFile, records.valid() ? records.get() : -1, outcome.Timings);
+    session->PrintSummary(report, result, lastFile, records.valid() ? records.get() : -1,
+                          outcome.Timings);
     if (!session->WriteSvgFile(std::cerr)) return 1;
     if (outcome.Failed) {
         std::cerr << outcome.Message << "\n";

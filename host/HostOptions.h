@@ -43,13 +43,12 @@ THostOptions ParseHostOptions(const std::vector<std::string>& args, bool takesPl
 std::string HostUsage(const std::string& program, bool takesPlugin);
 // The command line of a host's main(): fills options, or gives the exit code to stop with
 // (0 after --help, 2 after a usage message).
-std::optional<int> ReadCommandLine(int argc, char** argv, const std::string& program, bool takesPlugin,
-                                   THostOptions& options);
+std::optional<int> ReadCommandLine(int argc, char** argv, const std::string& program,
+                                   bool takesPlugin, THostOptions& options);
 
 // ---------------------------------------------------------------------------------------------
 // The run a host program makes of its command line; both hosts share it and differ only in how
 // they reach the plug-in's exports and how they perform a script's steps.
-
 
 struct TPluginExports {
     void(ORV_STDCALL* DescribePlugin)(char* name, std::int32_t* kind) = nullptr;
@@ -108,4 +107,5 @@ long long ShapeRecordCount(const std::string& path);
 // The whole program after the options: exit code 0 when the run returned, 1 when the program
 // could not run (a log or picture that cannot be written), 2 for a script that cannot be read,
 // 3 when the script failed.
-int RunHostProgram(const THostOptions& options, const TPluginExports& exports, TScriptPerformer& performer);
+int RunHostProgram(const THostOptions& options, const TPluginExports& exports,
+                   TScriptPerformer& performer);

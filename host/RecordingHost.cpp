@@ -85,8 +85,7 @@ void ORV_STDCALL AddPointEntry(std::uint32_t context, TPointRecord* record) {
 }
 
 // The host copies the vertices during the call; it keeps neither address.
-void ReceivePart(std::uint32_t context, const TPartRecord* record, const char* entry,
-                 int number) {
+void ReceivePart(std::uint32_t context, const TPartRecord* record, const char* entry, int number) {
     TRecordingHost* host = Find(context);
     if (!host) return;
     std::int32_t count = record->VertexCount;
@@ -155,10 +154,10 @@ TRecordingHost::Counts TRecordingHost::GetCounts() const { return counts_; }
 void TRecordingHost::Tally(int entryNumber, std::int32_t vertexCount) {
     ++counts_.Calls;
     switch (entryNumber) {
-        case kAddPoint: ++counts_.Points; break;
-        case kAddLine: ++counts_.Lines; break;
-        case kAddPolygon: ++counts_.Polygons; break;
-        default: break;
+    case kAddPoint: ++counts_.Points; break;
+    case kAddLine: ++counts_.Lines; break;
+    case kAddPolygon: ++counts_.Polygons; break;
+    default: break;
     }
     if (vertexCount > 0) counts_.Vertices += vertexCount;
 }

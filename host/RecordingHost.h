@@ -22,8 +22,8 @@ struct THostDescription {
 
 // One call of a host entry, as received.
 struct THostCall {
-    std::string Entry;  // "GetLandscapeInfo", "GetLayerInfo", "AddPoint", "AddLine",
-                        // "AddPolygon", "EndRun", or "Unused" for the other 26
+    std::string Entry;       // "GetLandscapeInfo", "GetLayerInfo", "AddPoint", "AddLine",
+                             // "AddPolygon", "EndRun", or "Unused" for the other 26
     int EntryNumber = 0;     // 0..31
     int Index = -1;          // GetLayerInfo's layer index
     std::int32_t Layer = 0;  // LayerIndex of a point or part
@@ -39,7 +39,7 @@ public:
     TRecordingHost(const TRecordingHost&) = delete;
     TRecordingHost& operator=(const TRecordingHost&) = delete;
 
-    const THostServices& Services() const;  // hand this to InitPlugin / InitHostServices
+    const THostServices& Services() const;        // hand this to InitPlugin / InitHostServices
     const std::vector<THostCall>& Calls() const;  // empty in CountOnly mode
     void ClearCalls();
     std::function<void(const THostCall&)> OnCall;  // observer, called inside the entry

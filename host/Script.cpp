@@ -39,8 +39,10 @@ const std::map<std::string, TStepKind>& Keywords() {
 }
 
 const std::map<std::string, TKey>& KeyNames() {
-    static const std::map<std::string, TKey> keys{
-        {"Escape", TKey::Escape}, {"Tab", TKey::Tab}, {"Backspace", TKey::Backspace}, {"Enter", TKey::Enter}};
+    static const std::map<std::string, TKey> keys{{"Escape", TKey::Escape},
+                                                  {"Tab", TKey::Tab},
+                                                  {"Backspace", TKey::Backspace},
+                                                  {"Enter", TKey::Enter}};
     return keys;
 }
 
@@ -79,7 +81,8 @@ TScript ParseScript(std::istream& in, const std::string& name) {
         case TStepKind::Column:
         case TStepKind::Value:
             if (argument.size() > 1 && argument[0] == '#') {
-                if (!ParseIndex(argument.substr(1), step.Index)) fail("bad entry number " + argument);
+                if (!ParseIndex(argument.substr(1), step.Index))
+                    fail("bad entry number " + argument);
             } else {
                 step.Text = Unquote(argument);
             }
@@ -88,7 +91,8 @@ TScript ParseScript(std::istream& in, const std::string& name) {
             if (!ParseIndex(argument, step.Index)) fail("layer wants an entry number");
             break;
         case TStepKind::Wait:
-            if (!ParseIndex(argument, step.Index) || step.Index > 600) fail("wait wants seconds, at most 600");
+            if (!ParseIndex(argument, step.Index) || step.Index > 600)
+                fail("wait wants seconds, at most 600");
             break;
         case TStepKind::Focus:
             if (argument.empty() || argument.find_first_of(" \t") != std::string::npos)
@@ -100,7 +104,8 @@ TScript ParseScript(std::istream& in, const std::string& name) {
             if (step.Text.empty()) fail("type wants text");
             break;
         case TStepKind::Key:
-            if (!KeyNames().count(argument)) fail("unknown key '" + argument + "' (Escape, Tab, Backspace, Enter)");
+            if (!KeyNames().count(argument))
+                fail("unknown key '" + argument + "' (Escape, Tab, Backspace, Enter)");
             step.Text = argument;
             break;
         case TStepKind::Expect: {
@@ -133,9 +138,9 @@ TScript ImportAllScript(const std::string& shapeFile) {
 
 const std::vector<std::string>& DumpedControls() {
     static const std::vector<std::string> names{
-        "SHPSourceEdit", "SHPFileButton", "SHPminX",       "SHPmaxX",       "SHPminY",
-        "SHPmaxY",       "TerrainCombo",  "LandscapeMinX", "LandscapeMaxX", "LandscapeMinY",
-        "LandscapeMaxY", "ShapeTypeEdit", "SelectColCombo", "SelectValueCombo", "ImportButton",
+        "SHPSourceEdit",   "SHPFileButton", "SHPminX",        "SHPmaxX",          "SHPminY",
+        "SHPmaxY",         "TerrainCombo",  "LandscapeMinX",  "LandscapeMaxX",    "LandscapeMinY",
+        "LandscapeMaxY",   "ShapeTypeEdit", "SelectColCombo", "SelectValueCombo", "ImportButton",
         "ImportCountEdit", "CancelBtn"};
     return names;
 }
@@ -146,22 +151,21 @@ TScriptOutcome RunScript(const TScript& script, const std::string& name, TDialog
     auto timed = [&](const char* what, auto&& action) {
         const auto start = std::chrono::steady_clock::now();
         action();
-        timings.push_back({what, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()});
+        timings.push_back(
+            {what,
+             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()});
     };
     for (const TScriptStep& step : script) {
         auto failed = [&](const std::string& why) {
-            return TScriptOutcome{true, name + ":" + std::to_string(step.Line) + ": " + why, timings};
+            return TScriptOutcome{true, name + ":" + std::to_string(step.Line) + ": " + why,
+                                  timings};
         };
         auto state = [&](const std::string& control) -> std::optional<TCallLog::TControlState> {
             return driver.State(control);
         };
         switch (step.Kind) {
-        case TStepKind::Choose:
-            driver.Choose(step.Text);
-            break;
-        case TStepKind::Cancel:
-            driver.Choose(std::nullopt);
-            break;
+        case TStepKind::Choose: driver.Choose(step.Text); break;
+        case TStepKind::Cancel: driver.Choose(std::nullopt); break;
         case TStepKind::Column:
         case TStepKind::Value:
         case TStepKind::Layer: {
@@ -178,28 +182,25 @@ TScriptOutcome RunScript(const TScript& script, const std::string& name, TDialog
             } else if (index >= int(list->Items.size())) {
                 return failed(control + " has no entry #" + std::to_string(index));
             }
-            if (step.Kind == TStepKind::Column) timed("values", [&] { driver.Pick(control, index); });
-            else driver.Pick(control, index);
+            if (step.Kind == TStepKind::Column)
+                timed("values", [&] { driver.Pick(control, index); });
+            else
+                driver.Pick(control, index);
             break;
         }
-        case TStepKind::Import:
-            timings.push_back({"import", driver.Import()});
-            break;
+        case TStepKind::Import: timings.push_back({"import", driver.Import()}); break;
         case TStepKind::Focus:
             if (!state(step.Text)) return failed("the dialog has no control " + step.Text);
             driver.Focus(step.Text);
             break;
-        case TStepKind::Type:
-            driver.Type(step.Text);
-            break;
-        case TStepKind::Key:
-            driver.Key(KeyNames().at(step.Text));
-            break;
+        case TStepKind::Type: driver.Type(step.Text); break;
+        case TStepKind::Key: driver.Key(KeyNames().at(step.Text)); break;
         case TStepKind::Expect: {
             auto shown = state(step.Text);
             if (!shown) return failed("the dialog has no control " + step.Text);
             if (shown->Text != step.Expected)
-                return failed(step.Text + " shows '" + shown->Text + "', expected '" + step.Expected + "'");
+                return failed(step.Text + " shows '" + shown->Text + "', expected '" +
+                              step.Expected + "'");
             break;
         }
         case TStepKind::Dump: {
@@ -213,9 +214,7 @@ TScriptOutcome RunScript(const TScript& script, const std::string& name, TDialog
             // Leaves the dialog as it is for a while: for a screenshot, or for a person to look.
             std::this_thread::sleep_for(std::chrono::seconds(step.Index));
             break;
-        case TStepKind::Exit:
-            driver.Exit();
-            return {false, "", timings};
+        case TStepKind::Exit: driver.Exit(); return {false, "", timings};
         }
     }
     return {false, "", timings};

@@ -11,13 +11,27 @@
 
 #include "host/CallLog.h"
 
-enum class TStepKind { Choose, Cancel, Column, Value, Layer, Import, Focus, Type, Key, Expect, Dump, Wait, Exit };
+enum class TStepKind {
+    Choose,
+    Cancel,
+    Column,
+    Value,
+    Layer,
+    Import,
+    Focus,
+    Type,
+    Key,
+    Expect,
+    Dump,
+    Wait,
+    Exit
+};
 
 struct TScriptStep {
     TStepKind Kind = TStepKind::Dump;
-    std::string Text;     // path, entry text, control name, typed text or key name
-    int Index = -1;       // entry index of "column #N", "value #N" and "layer N"; wait: seconds
-    std::string Expected; // expect: the text the control must show
+    std::string Text;      // path, entry text, control name, typed text or key name
+    int Index = -1;        // entry index of "column #N", "value #N" and "layer N"; wait: seconds
+    std::string Expected;  // expect: the text the control must show
     int Line = 0;
 };
 

@@ -34,8 +34,10 @@ std::string Escape(const std::string& text) {
         default:
             // The names come in the library's single-byte code page; anything beyond ASCII is
             // written as a character reference of the same code point (right for Latin-1).
-            if ((unsigned char)c >= 0x80) out += "&#" + std::to_string((unsigned char)c) + ";";
-            else if ((unsigned char)c >= 0x20) out += c;
+            if ((unsigned char)c >= 0x80)
+                out += "&#" + std::to_string((unsigned char)c) + ";";
+            else if ((unsigned char)c >= 0x20)
+                out += c;
         }
     }
     return out;
@@ -71,8 +73,10 @@ void WriteSvg(std::ostream& out, const TSvgFrame& frame, const std::vector<THost
 
     std::map<int, TLayerShapes> layers;
     for (const THostCall& call : calls) {
-        if (call.Entry == "AddPoint") layers[call.Layer].Points.push_back(&call);
-        else if (call.Entry == "AddLine") layers[call.Layer].Lines.push_back(&call);
+        if (call.Entry == "AddPoint")
+            layers[call.Layer].Points.push_back(&call);
+        else if (call.Entry == "AddLine")
+            layers[call.Layer].Lines.push_back(&call);
         else if (call.Entry == "AddPolygon") {
             auto& shapes = layers[call.Layer];
             AppendRing(shapes.Rings, call.Vertices, true);
@@ -85,13 +89,13 @@ void WriteSvg(std::ostream& out, const TSvgFrame& frame, const std::vector<THost
     const double vw = width + 2 * margin, vh = height + 2 * margin + legendHeight;
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << Num(std::ceil(vw * scale))
-        << "\" height=\"" << Num(std::ceil(vh * scale)) << "\" viewBox=\"" << Num(vx) << ' ' << Num(vy)
-        << ' ' << Num(vw) << ' ' << Num(vh) << "\">\n"
-        << "<rect x=\"" << Num(vx) << "\" y=\"" << Num(vy) << "\" width=\"" << Num(vw) << "\" height=\""
-        << Num(vh) << "\" fill=\"white\"/>\n"
-        << "<rect x=\"" << Num(frame.MinX) << "\" y=\"" << Num(-frame.MaxY) << "\" width=\"" << Num(width)
-        << "\" height=\"" << Num(height) << "\" fill=\"#f4f1e8\" stroke=\"black\" stroke-width=\""
-        << Num(stroke) << "\"/>\n";
+        << "\" height=\"" << Num(std::ceil(vh * scale)) << "\" viewBox=\"" << Num(vx) << ' '
+        << Num(vy) << ' ' << Num(vw) << ' ' << Num(vh) << "\">\n"
+        << "<rect x=\"" << Num(vx) << "\" y=\"" << Num(vy) << "\" width=\"" << Num(vw)
+        << "\" height=\"" << Num(vh) << "\" fill=\"white\"/>\n"
+        << "<rect x=\"" << Num(frame.MinX) << "\" y=\"" << Num(-frame.MaxY) << "\" width=\""
+        << Num(width) << "\" height=\"" << Num(height)
+        << "\" fill=\"#f4f1e8\" stroke=\"black\" stroke-width=\"" << Num(stroke) << "\"/>\n";
 
     // Rings of one layer share a path with the even-odd rule, so a hole handed over as a ring
     // of its own shows as a hole.
@@ -109,21 +113,24 @@ void WriteSvg(std::ostream& out, const TSvgFrame& frame, const std::vector<THost
                 << "\" stroke-width=\"" << Num(2 * stroke) << "\" stroke-linejoin=\"round\"/>\n";
         }
         for (const THostCall* point : shapes.Points)
-            out << "<circle cx=\"" << Num(point->X) << "\" cy=\"" << Num(-double(point->Y)) << "\" r=\""
-                << Num(radius) << "\" fill=\"" << colour << "\" stroke=\"white\" stroke-width=\"" << Num(stroke)
-                << "\"/>\n";
+            out << "<circle cx=\"" << Num(point->X) << "\" cy=\"" << Num(-double(point->Y))
+                << "\" r=\"" << Num(radius) << "\" fill=\"" << colour
+                << "\" stroke=\"white\" stroke-width=\"" << Num(stroke) << "\"/>\n";
         out << "</g>\n";
     }
 
     double y = -frame.MinY + margin + legendLine;
     const double fontSize = legendLine * 0.7;
     for (auto& [layer, shapes] : layers) {
-        std::string name = layer >= 0 && layer < int(layerNames.size()) ? layerNames[std::size_t(layer)]
-                                                                         : "layer " + std::to_string(layer);
+        std::string name = layer >= 0 && layer < int(layerNames.size())
+                               ? layerNames[std::size_t(layer)]
+                               : "layer " + std::to_string(layer);
         out << "<rect x=\"" << Num(frame.MinX) << "\" y=\"" << Num(y - fontSize) << "\" width=\""
-            << Num(fontSize) << "\" height=\"" << Num(fontSize) << "\" fill=\"" << Colour(layer) << "\"/>\n"
-            << "<text x=\"" << Num(frame.MinX + 1.5 * fontSize) << "\" y=\"" << Num(y) << "\" font-family=\"sans-serif\" font-size=\""
-            << Num(fontSize) << "\">" << layer << ": " << Escape(name) << "</text>\n";
+            << Num(fontSize) << "\" height=\"" << Num(fontSize) << "\" fill=\"" << Colour(layer)
+            << "\"/>\n"
+            << "<text x=\"" << Num(frame.MinX + 1.5 * fontSize) << "\" y=\"" << Num(y)
+            << "\" font-family=\"sans-serif\" font-size=\"" << Num(fontSize) << "\">" << layer
+            << ": " << Escape(name) << "</text>\n";
         y += legendLine;
     }
     out << "</svg>\n";

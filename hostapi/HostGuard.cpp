@@ -51,7 +51,7 @@ namespace {
 
 // One function holds both the call and the handler, so each label exists once.
 __attribute__((naked, noinline, noclone)) int CallGuarded(void (*body)(void*), void* data,
-                                                         std::uint32_t* code) {
+                                                          std::uint32_t* code) {
     asm(R"(
         pushl %ebp
         movl %esp, %ebp

@@ -24,5 +24,6 @@ void GuardHostCall(const char* entry, void (*call)(void*), void* data);
 
 template <class F>
 void GuardHostCall(const char* entry, F&& call) {
-    GuardHostCall(entry, [](void* f) { (*static_cast<std::remove_reference_t<F>*>(f))(); }, &call);
+    GuardHostCall(
+        entry, [](void* f) { (*static_cast<std::remove_reference_t<F>*>(f))(); }, &call);
 }

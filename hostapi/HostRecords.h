@@ -31,7 +31,7 @@ struct THostEntry {
 
 using TGetLandscapeInfoProc = void(ORV_STDCALL*)(std::uint32_t context, TLandscapeInfo* info);
 using TGetLayerInfoProc = void(ORV_STDCALL*)(std::uint32_t context, std::int32_t index,
-                                         TLayerInfo* info);
+                                             TLayerInfo* info);
 using TAddPolygonProc = void(ORV_STDCALL*)(std::uint32_t context, TPolygonRecord* record);
 using TAddLineProc = void(ORV_STDCALL*)(std::uint32_t context, TLineRecord* record);
 using TAddPointProc = void(ORV_STDCALL*)(std::uint32_t context, TPointRecord* record);

@@ -14,11 +14,11 @@ const THostServices& HostServices();
 
 // The six entries, each called with its context word first. Whatever an entry raises, a
 // structured exception included, reaches the caller as an EHostError (see HostGuard.h).
-void HostGetLandscapeInfo();          // fills LandscapeInfo()
-void HostGetLayerInfo(int index);     // fills LayerInfo() for that layer
-void HostAddPoint();                  // hands over PointRecord()
-void HostAddLine();                   // hands over LineRecord()
-void HostAddPolygon();                // hands over PolygonRecord()
+void HostGetLandscapeInfo();       // fills LandscapeInfo()
+void HostGetLayerInfo(int index);  // fills LayerInfo() for that layer
+void HostAddPoint();               // hands over PointRecord()
+void HostAddLine();                // hands over LineRecord()
+void HostAddPolygon();             // hands over PolygonRecord()
 void HostEndRun();
 
 TLandscapeInfo& LandscapeInfo();

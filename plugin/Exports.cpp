@@ -15,8 +15,7 @@ void ShowFailure(F&& report) {
     // more that can be told to the user.
     try {
         report();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 }  // namespace
@@ -26,15 +25,13 @@ extern "C" void ORV_STDCALL DescribePlugin(char* name, std::int32_t* kind) {
     try {
         std::memcpy(name, kPluginName, std::strlen(kPluginName) + 1);
         *kind = kPluginKind;
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 extern "C" void ORV_STDCALL InitPlugin(const THostServices* services) {
     try {
         InitHostServices(*services);
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 extern "C" std::int32_t ORV_STDCALL RunPlugin() {

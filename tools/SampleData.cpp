@@ -15,8 +15,11 @@ TSampleLayer Towns() {
     TSampleLayer layer{"towns", {TShapeKind::Point, {}}, {}};
     layer.Shapes.Shapes = {Point(120, 840), Point(310, 620), Point(505, 480),
                            Point(690, 730), Point(820, 260), Point(240, 180)};
-    layer.Table.Columns = {{"NAME", 'C', 12}, {"KIND", 'C', 8}, {"POP", 'N', 7},
-                           {"FOUNDED", 'D', 8}, {"MARKET", 'L', 1}};
+    layer.Table.Columns = {{"NAME", 'C', 12},
+                           {"KIND", 'C', 8},
+                           {"POP", 'N', 7},
+                           {"FOUNDED", 'D', 8},
+                           {"MARKET", 'L', 1}};
     layer.Table.Rows = {
         {false, {"Ashford", "town", "12000", "19520314", "T"}},
         {false, {"Brookvale", "village", "850", "18990601", "F"}},
@@ -40,7 +43,7 @@ TSampleLayer Roads() {
         TShape{{{{690, 730}, {760, 560}, {820, 260}, {900, 120}}}},
         TShape{{{{120, 840}, {80, 600}, {150, 350}, {240, 180}}}},
     };
-    layer.Table.Columns = {{"NAME", 'C', 16}, {"CLASS", 'C', 8}, {"LANES", 'N', 2},
+    layer.Table.Columns = {{"NAME", 'C', 16},     {"CLASS", 'C', 8},  {"LANES", 'N', 2},
                            {"LENGTH", 'N', 8, 2}, {"OPENED", 'D', 8}, {"TOLL", 'L', 1}};
     layer.Table.Rows = {
         {false, {"North Road", "highway", "4", "1084.50", "19640901", "T"}},
@@ -64,12 +67,12 @@ TSampleLayer Lakes() {
                 Ring({{470, 230}, {500, 220}, {510, 260}, {480, 270}})}},
         TShape{{Ring({{880, 480}, {940, 470}, {950, 400}, {870, 410}})}},
     };
-    layer.Table.Columns = {{"NAME", 'C', 12}, {"DEPTH", 'N', 6, 1}, {"SURVEYED", 'D', 8},
-                           {"FISHING", 'L', 1}};
+    layer.Table.Columns = {
+        {"NAME", 'C', 12}, {"DEPTH", 'N', 6, 1}, {"SURVEYED", 'D', 8}, {"FISHING", 'L', 1}};
     layer.Table.Rows = {
         {false, {"Mere", "12.5", "19980611", "T"}},
         {false, {"Long Water", "31.0", "20040322", "T"}},
-        {false, {"Tarn", "", "20150830", "F"}},  // never sounded
+        {false, {"Tarn", "", "20150830", "F"}},        // never sounded
         {true, {"Dry Pond", "0.5", "19500101", "F"}},  // drained
     };
     return layer;

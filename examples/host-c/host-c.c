@@ -22,8 +22,13 @@
 /* ---- The host interface, as docs/host-api.md gives it ---- */
 
 #pragma pack(push, 4)
-typedef struct THostEntry { void *Code; uint32_t Context; } THostEntry;
-typedef struct THostServices { THostEntry Entries[32]; } THostServices;
+typedef struct THostEntry {
+    void* Code;
+    uint32_t Context;
+} THostEntry;
+typedef struct THostServices {
+    THostEntry Entries[32];
+} THostServices;
 
 typedef struct TLandscapeInfo {
     uint8_t HostBytes0[48];
@@ -40,7 +45,9 @@ typedef struct TLayerInfo {
     uint8_t HostBytes1376[1920 - 1376];
 } TLayerInfo;
 
-typedef struct TVertex2 { float X, Y; } TVertex2;
+typedef struct TVertex2 {
+    float X, Y;
+} TVertex2;
 
 typedef struct TPointRecord {
     uint32_t Reserved1, Reserved2;
@@ -53,7 +60,7 @@ typedef struct TPartRecord {
     uint32_t Reserved1, Reserved2;
     int32_t LayerIndex;
     int32_t VertexCount;
-    TVertex2 *Vertices;
+    TVertex2* Vertices;
 } TPartRecord, TLineRecord, TPolygonRecord;
 #pragma pack(pop)
 
@@ -62,7 +69,8 @@ typedef struct TPartRecord {
 LAYOUT_CHECK(entry, sizeof(THostEntry) == 8 && offsetof(THostEntry, Context) == 4);
 LAYOUT_CHECK(table, sizeof(THostServices) == 256);
 LAYOUT_CHECK(landscape, sizeof(TLandscapeInfo) == 1124 && offsetof(TLandscapeInfo, MinX) == 48 &&
-                            offsetof(TLandscapeInfo, MinY) == 56 && offsetof(TLandscapeInfo, MaxX) == 64 &&
+                            offsetof(TLandscapeInfo, MinY) == 56 &&
+                            offsetof(TLandscapeInfo, MaxX) == 64 &&
                             offsetof(TLandscapeInfo, MaxY) == 72 &&
                             offsetof(TLandscapeInfo, LayerCount) == 80);
 LAYOUT_CHECK(layer, sizeof(TLayerInfo) == 1920 && offsetof(TLayerInfo, Name) == 7 &&
@@ -70,18 +78,26 @@ LAYOUT_CHECK(layer, sizeof(TLayerInfo) == 1920 && offsetof(TLayerInfo, Name) == 
                         offsetof(TLayerInfo, PointParam2) == 1368);
 LAYOUT_CHECK(point, sizeof(TPointRecord) == 92 && offsetof(TPointRecord, LayerIndex) == 8 &&
                         offsetof(TPointRecord, X) == 12 && offsetof(TPointRecord, Y) == 16 &&
-                        offsetof(TPointRecord, Param1) == 20 && offsetof(TPointRecord, Param2) == 24);
+                        offsetof(TPointRecord, Param1) == 20 &&
+                        offsetof(TPointRecord, Param2) == 24);
 LAYOUT_CHECK(part, sizeof(TPartRecord) == 20 && offsetof(TPartRecord, LayerIndex) == 8 &&
                        offsetof(TPartRecord, VertexCount) == 12 &&
                        offsetof(TPartRecord, Vertices) == 16);
 LAYOUT_CHECK(vertex, sizeof(TVertex2) == 8 && offsetof(TVertex2, Y) == 4);
 
-enum { kGetLandscapeInfo = 0, kGetLayerInfo = 11, kAddPolygon = 25, kAddLine = 28, kAddPoint = 30,
-       kEndRun = 31, kEntryCount = 32 };
+enum {
+    kGetLandscapeInfo = 0,
+    kGetLayerInfo = 11,
+    kAddPolygon = 25,
+    kAddLine = 28,
+    kAddPoint = 30,
+    kEndRun = 31,
+    kEntryCount = 32
+};
 
-typedef void(__stdcall *TDescribePlugin)(char *name, int32_t *kind);
-typedef void(__stdcall *TInitPlugin)(const THostServices *table);
-typedef int32_t(__stdcall *TRunPlugin)(void);
+typedef void(__stdcall* TDescribePlugin)(char* name, int32_t* kind);
+typedef void(__stdcall* TInitPlugin)(const THostServices* table);
+typedef int32_t(__stdcall* TRunPlugin)(void);
 /* GetProcAddress's result, as a type that converts to any function pointer without a warning. */
 typedef void (*TAnyFunction)(void);
 
@@ -92,7 +108,9 @@ typedef void (*TAnyFunction)(void);
 #define POINT_PARAM2 -2.25
 #define MAX_IMPORTS 16
 
-typedef struct TCounts { long Points, Parts, Vertices; } TCounts;
+typedef struct TCounts {
+    long Points, Parts, Vertices;
+} TCounts;
 
 static struct {
     volatile LONG Failures; /* from both threads */
@@ -104,7 +122,7 @@ static struct {
     float MinX, MinY, MaxX, MaxY;
 } gHost;
 
-static void Fail(const char *format, ...) {
+static void Fail(const char* format, ...) {
     va_list args;
     va_start(args, format);
     fputs("host-c: ", stderr);
@@ -117,8 +135,9 @@ static void Fail(const char *format, ...) {
 /* The used entries' context is the address of the host; the unused ones' is their number. */
 static uint32_t HostContext(void) { return (uint32_t)(uintptr_t)&gHost; }
 
-static void CheckContext(uint32_t context, const char *entry) {
-    if (context != HostContext()) Fail("%s received context 0x%08lx", entry, (unsigned long)context);
+static void CheckContext(uint32_t context, const char* entry) {
+    if (context != HostContext())
+        Fail("%s received context 0x%08lx", entry, (unsigned long)context);
 }
 
 static void Extend(float x, float y) {
@@ -129,14 +148,14 @@ static void Extend(float x, float y) {
     gHost.Received = 1;
 }
 
-static int AllZero(const uint8_t *bytes, size_t size) {
+static int AllZero(const uint8_t* bytes, size_t size) {
     size_t i;
     for (i = 0; i < size; ++i)
         if (bytes[i]) return 0;
     return 1;
 }
 
-static void __stdcall GetLandscapeInfoEntry(uint32_t context, TLandscapeInfo *info) {
+static void __stdcall GetLandscapeInfoEntry(uint32_t context, TLandscapeInfo* info) {
     CheckContext(context, "GetLandscapeInfo");
     gHost.LandscapeCalls++;
     info->MinX = 0;
@@ -146,7 +165,7 @@ static void __stdcall GetLandscapeInfoEntry(uint32_t context, TLandscapeInfo *in
     info->LayerCount = 1;
 }
 
-static void __stdcall GetLayerInfoEntry(uint32_t context, int32_t index, TLayerInfo *info) {
+static void __stdcall GetLayerInfoEntry(uint32_t context, int32_t index, TLayerInfo* info) {
     const double p1 = POINT_PARAM1, p2 = POINT_PARAM2;
     CheckContext(context, "GetLayerInfo");
     if (gHost.LandscapeCalls != 1 || gHost.EndRunCalls) Fail("GetLayerInfo outside the run");
@@ -157,14 +176,16 @@ static void __stdcall GetLayerInfoEntry(uint32_t context, int32_t index, TLayerI
     memcpy(info->PointParam2, &p2, sizeof p2);
     /* The first call fills the layer list; every later one starts an import. */
     if (gHost.LayerInfoCalls >= 1) {
-        if (gHost.Imports == MAX_IMPORTS) Fail("more than %d imports", MAX_IMPORTS);
-        else gHost.Imports++;
+        if (gHost.Imports == MAX_IMPORTS)
+            Fail("more than %d imports", MAX_IMPORTS);
+        else
+            gHost.Imports++;
     }
     InterlockedIncrement(&gHost.LayerInfoCalls);
 }
 
 /* The counts of the import under way, or NULL (and a failure) outside one. */
-static TCounts *CurrentImport(const char *entry) {
+static TCounts* CurrentImport(const char* entry) {
     if (gHost.Imports == 0 || gHost.EndRunCalls) {
         Fail("%s outside an import", entry);
         return NULL;
@@ -172,10 +193,11 @@ static TCounts *CurrentImport(const char *entry) {
     return &gHost.Counts[gHost.Imports - 1];
 }
 
-static void __stdcall AddPointEntry(uint32_t context, TPointRecord *record) {
-    TCounts *counts;
+static void __stdcall AddPointEntry(uint32_t context, TPointRecord* record) {
+    TCounts* counts;
     CheckContext(context, "AddPoint");
-    if (record->Reserved1 || record->Reserved2 || !AllZero(record->Unused28, sizeof record->Unused28))
+    if (record->Reserved1 || record->Reserved2 ||
+        !AllZero(record->Unused28, sizeof record->Unused28))
         Fail("AddPoint: reserved bytes not zero");
     if (record->LayerIndex != 0) Fail("AddPoint into layer %ld", (long)record->LayerIndex);
     if (record->Param1 != (float)POINT_PARAM1 || record->Param2 != (float)POINT_PARAM2)
@@ -185,14 +207,15 @@ static void __stdcall AddPointEntry(uint32_t context, TPointRecord *record) {
 }
 
 /* Polyline parts and polygon rings alike; the vertices are valid only during the call. */
-static void ReceivePart(uint32_t context, const TPartRecord *record, const char *entry) {
-    TCounts *counts;
+static void ReceivePart(uint32_t context, const TPartRecord* record, const char* entry) {
+    TCounts* counts;
     int32_t i;
     CheckContext(context, entry);
     if (record->Reserved1 || record->Reserved2) Fail("%s: reserved words not zero", entry);
     if (record->LayerIndex != 0) Fail("%s into layer %ld", entry, (long)record->LayerIndex);
     if (record->VertexCount < 1 || !record->Vertices) {
-        Fail("%s with %ld vertices at %p", entry, (long)record->VertexCount, (void *)record->Vertices);
+        Fail("%s with %ld vertices at %p", entry, (long)record->VertexCount,
+             (void*)record->Vertices);
         return;
     }
     for (i = 0; i < record->VertexCount; ++i) Extend(record->Vertices[i].X, record->Vertices[i].Y);
@@ -202,11 +225,11 @@ static void ReceivePart(uint32_t context, const TPartRecord *record, const char 
     }
 }
 
-static void __stdcall AddLineEntry(uint32_t context, TLineRecord *record) {
+static void __stdcall AddLineEntry(uint32_t context, TLineRecord* record) {
     ReceivePart(context, record, "AddLine");
 }
 
-static void __stdcall AddPolygonEntry(uint32_t context, TPolygonRecord *record) {
+static void __stdcall AddPolygonEntry(uint32_t context, TPolygonRecord* record) {
     ReceivePart(context, record, "AddPolygon");
 }
 
@@ -233,21 +256,24 @@ static struct {
     volatile LONG RunReturned;
     HWND Dialog;
     int FileCount;
-    char **Files; /* full paths */
+    char** Files; /* full paths */
 } gDriver;
 
 enum TWindowKind { kDialogWindow, kOpenDialogWindow, kMessageBoxWindow };
 
-typedef struct TWindowSearch { enum TWindowKind Kind; HWND Found; } TWindowSearch;
+typedef struct TWindowSearch {
+    enum TWindowKind Kind;
+    HWND Found;
+} TWindowSearch;
 
-static int IsClass(HWND window, const char *name) {
+static int IsClass(HWND window, const char* name) {
     char text[64] = "";
     GetClassNameA(window, text, sizeof text);
     return strcmp(text, name) == 0;
 }
 
 static BOOL CALLBACK MatchWindow(HWND window, LPARAM param) {
-    TWindowSearch *search = (TWindowSearch *)param;
+    TWindowSearch* search = (TWindowSearch*)param;
     char caption[64] = "";
     int match = 0;
     switch (search->Kind) {
@@ -277,10 +303,13 @@ static HWND FindWindowOfKind(enum TWindowKind kind) {
     return search.Found;
 }
 
-typedef struct TControlSearch { const char *Name; HWND Found; } TControlSearch;
+typedef struct TControlSearch {
+    const char* Name;
+    HWND Found;
+} TControlSearch;
 
 static BOOL CALLBACK MatchControl(HWND window, LPARAM param) {
-    TControlSearch *search = (TControlSearch *)param;
+    TControlSearch* search = (TControlSearch*)param;
     ATOM atom = (ATOM)(UINT_PTR)GetPropA(window, CONTROL_NAME_PROPERTY);
     char name[128] = "";
     if (atom && GlobalGetAtomNameA(atom, name, sizeof name) && strcmp(name, search->Name) == 0) {
@@ -290,7 +319,7 @@ static BOOL CALLBACK MatchControl(HWND window, LPARAM param) {
     return TRUE;
 }
 
-static HWND Control(const char *name) {
+static HWND Control(const char* name) {
     TControlSearch search;
     search.Name = name;
     search.Found = NULL;
@@ -299,7 +328,7 @@ static HWND Control(const char *name) {
     return search.Found;
 }
 
-static void TextOf(HWND window, char *text, int size) {
+static void TextOf(HWND window, char* text, int size) {
     text[0] = '\0';
     SendMessageA(window, WM_GETTEXT, (WPARAM)size, (LPARAM)text);
 }
@@ -323,7 +352,7 @@ static int AnswerMessageBoxes(void) {
 
 /* Polls until condition(arg) holds; 0 when the run has returned, the step timed out, or (when
    stopAtBox is set) a message box came up, which ends the steps at once. */
-static int WaitFor(int (*condition)(void *), void *arg, const char *what, int stopAtBox) {
+static int WaitFor(int (*condition)(void*), void* arg, const char* what, int stopAtBox) {
     int waited;
     for (waited = 0; waited < STEP_TIMEOUT_MS; waited += 10) {
         if (AnswerMessageBoxes() && stopAtBox) return 0;
@@ -335,26 +364,28 @@ static int WaitFor(int (*condition)(void *), void *arg, const char *what, int st
     return 0;
 }
 
-static int DialogShown(void *unused) {
+static int DialogShown(void* unused) {
     (void)unused;
     return (gDriver.Dialog = FindWindowOfKind(kDialogWindow)) != NULL;
 }
-static int OpenDialogShown(void *found) {
-    return (*(HWND *)found = FindWindowOfKind(kOpenDialogWindow)) != NULL;
+static int OpenDialogShown(void* found) {
+    return (*(HWND*)found = FindWindowOfKind(kOpenDialogWindow)) != NULL;
 }
-static int WindowGone(void *window) { return !IsWindow(*(HWND *)window); }
-static int WindowEnabled(void *window) { return IsWindowEnabled(*(HWND *)window) != 0; }
-static int ImportStarted(void *callsBefore) { return gHost.LayerInfoCalls > *(LONG *)callsBefore; }
-typedef struct TImportControls { HWND Button, Count; } TImportControls;
-static int ImportEnded(void *controls) {
-    const TImportControls *c = controls;
+static int WindowGone(void* window) { return !IsWindow(*(HWND*)window); }
+static int WindowEnabled(void* window) { return IsWindowEnabled(*(HWND*)window) != 0; }
+static int ImportStarted(void* callsBefore) { return gHost.LayerInfoCalls > *(LONG*)callsBefore; }
+typedef struct TImportControls {
+    HWND Button, Count;
+} TImportControls;
+static int ImportEnded(void* controls) {
+    const TImportControls* c = controls;
     char text[32];
     TextOf(c->Count, text, sizeof text);
     return strcmp(text, "Completed") == 0 && IsWindowEnabled(c->Button);
 }
 
 /* Choose the file through the open dialog, press Import, wait for "Completed". */
-static int ImportFile(const char *path) {
+static int ImportFile(const char* path) {
     HWND fileButton = Control("SHPFileButton"), open = NULL;
     TImportControls import;
     LONG callsBefore;
@@ -383,8 +414,10 @@ static DWORD WINAPI DriveDialog(LPVOID unused) {
     (void)unused;
     if (!WaitFor(DialogShown, NULL, "the dialog", 0)) return 0;
     for (i = 0, ok = 1; ok && i < gDriver.FileCount; ++i) ok = ImportFile(gDriver.Files[i]);
-    if (ok && (exitButton = Control("CancelBtn")) != NULL) PostMessageA(exitButton, BM_CLICK, 0, 0);
-    else PostMessageA(gDriver.Dialog, WM_CLOSE, 0, 0); /* the close box */
+    if (ok && (exitButton = Control("CancelBtn")) != NULL)
+        PostMessageA(exitButton, BM_CLICK, 0, 0);
+    else
+        PostMessageA(gDriver.Dialog, WM_CLOSE, 0, 0); /* the close box */
     if (!WaitFor(WindowGone, &gDriver.Dialog, "the dialog to close", 0)) {
         if (gDriver.RunReturned) return 0;
         fputs("host-c: the dialog does not close\n", stderr);
@@ -395,8 +428,8 @@ static DWORD WINAPI DriveDialog(LPVOID unused) {
 
 /* ---- main ---- */
 
-static char *FullPath(const char *path) {
-    char *full = malloc(MAX_PATH);
+static char* FullPath(const char* path) {
+    char* full = malloc(MAX_PATH);
     if (!full || !GetFullPathNameA(path, MAX_PATH, full, NULL)) {
         fprintf(stderr, "host-c: bad path %s\n", path);
         exit(2);
@@ -404,8 +437,8 @@ static char *FullPath(const char *path) {
     return full;
 }
 
-static long Number(const char *text) {
-    char *end;
+static long Number(const char* text) {
+    char* end;
     long value = strtol(text, &end, 10);
     if (*text == '\0' || *end != '\0' || value < 0) {
         fprintf(stderr, "host-c: not a count: %s\n", text);
@@ -414,7 +447,7 @@ static long Number(const char *text) {
     return value;
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     THostServices table;
     HMODULE plugin;
     TDescribePlugin describePlugin;
@@ -426,8 +459,10 @@ int main(int argc, char **argv) {
     int i, files;
 
     if (argc < 6 || (argc - 2) % 4 != 0) {
-        fputs("usage: host-c PLUGIN.dll FILE.shp POINTS PARTS VERTICES [FILE.shp POINTS PARTS VERTICES ...]\n",
-              stderr);
+        fputs(
+            "usage: host-c PLUGIN.dll FILE.shp POINTS PARTS VERTICES [FILE.shp POINTS PARTS "
+            "VERTICES ...]\n",
+            stderr);
         return 2;
     }
     files = (argc - 2) / 4;
@@ -436,20 +471,22 @@ int main(int argc, char **argv) {
         return 2;
     }
     gDriver.FileCount = files;
-    gDriver.Files = malloc(sizeof(char *) * (size_t)files);
+    gDriver.Files = malloc(sizeof(char*) * (size_t)files);
     if (!gDriver.Files) return 1;
     for (i = 0; i < files; ++i) gDriver.Files[i] = FullPath(argv[2 + 4 * i]);
 
     plugin = LoadLibraryA(FullPath(argv[1]));
     if (!plugin) {
-        fprintf(stderr, "host-c: cannot load %s (error %lu)\n", argv[1], (unsigned long)GetLastError());
+        fprintf(stderr, "host-c: cannot load %s (error %lu)\n", argv[1],
+                (unsigned long)GetLastError());
         return 1;
     }
     describePlugin = (TDescribePlugin)(TAnyFunction)GetProcAddress(plugin, "DescribePlugin");
     initPlugin = (TInitPlugin)(TAnyFunction)GetProcAddress(plugin, "InitPlugin");
     runPlugin = (TRunPlugin)(TAnyFunction)GetProcAddress(plugin, "RunPlugin");
     if (!describePlugin || !initPlugin || !runPlugin) {
-        fprintf(stderr, "host-c: %s does not export DescribePlugin, InitPlugin and RunPlugin\n", argv[1]);
+        fprintf(stderr, "host-c: %s does not export DescribePlugin, InitPlugin and RunPlugin\n",
+                argv[1]);
         return 1;
     }
 
@@ -462,15 +499,15 @@ int main(int argc, char **argv) {
 
     /* The table lives on the stack: the plug-in keeps its own copy. */
     for (i = 0; i < kEntryCount; ++i) {
-        table.Entries[i].Code = (void *)UnusedEntry;
+        table.Entries[i].Code = (void*)UnusedEntry;
         table.Entries[i].Context = (uint32_t)i;
     }
-    table.Entries[kGetLandscapeInfo].Code = (void *)GetLandscapeInfoEntry;
-    table.Entries[kGetLayerInfo].Code = (void *)GetLayerInfoEntry;
-    table.Entries[kAddPolygon].Code = (void *)AddPolygonEntry;
-    table.Entries[kAddLine].Code = (void *)AddLineEntry;
-    table.Entries[kAddPoint].Code = (void *)AddPointEntry;
-    table.Entries[kEndRun].Code = (void *)EndRunEntry;
+    table.Entries[kGetLandscapeInfo].Code = (void*)GetLandscapeInfoEntry;
+    table.Entries[kGetLayerInfo].Code = (void*)GetLayerInfoEntry;
+    table.Entries[kAddPolygon].Code = (void*)AddPolygonEntry;
+    table.Entries[kAddLine].Code = (void*)AddLineEntry;
+    table.Entries[kAddPoint].Code = (void*)AddPointEntry;
+    table.Entries[kEndRun].Code = (void*)EndRunEntry;
     table.Entries[kGetLandscapeInfo].Context = table.Entries[kGetLayerInfo].Context =
         table.Entries[kAddPolygon].Context = table.Entries[kAddLine].Context =
             table.Entries[kAddPoint].Context = table.Entries[kEndRun].Context = HostContext();
@@ -483,7 +520,8 @@ int main(int argc, char **argv) {
     result = runPlugin();
     InterlockedExchange(&gDriver.RunReturned, 1);
     /* The driver may still be sending to a window of this thread: keep answering. */
-    while (MsgWaitForMultipleObjects(1, &driver, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) {
+    while (MsgWaitForMultipleObjects(1, &driver, FALSE, INFINITE, QS_ALLINPUT) ==
+           WAIT_OBJECT_0 + 1) {
         MSG message;
         while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE)) {
             TranslateMessage(&message);
@@ -498,16 +536,17 @@ int main(int argc, char **argv) {
     if (gHost.EndRunCalls != 1) Fail("EndRun called %d times", gHost.EndRunCalls);
     if (gHost.Imports != files) Fail("%d imports for %d files", gHost.Imports, files);
     for (i = 0; i < files && i < gHost.Imports; ++i) {
-        const TCounts *got = &gHost.Counts[i];
+        const TCounts* got = &gHost.Counts[i];
         TCounts want;
         want.Points = Number(argv[3 + 4 * i]);
         want.Parts = Number(argv[4 + 4 * i]);
         want.Vertices = Number(argv[5 + 4 * i]);
-        printf("import %d    %s: %ld points, %ld parts, %ld vertices\n", i + 1, gDriver.Files[i], got->Points,
-               got->Parts, got->Vertices);
-        if (got->Points != want.Points || got->Parts != want.Parts || got->Vertices != want.Vertices)
-            Fail("%s: wanted %ld points, %ld parts, %ld vertices", gDriver.Files[i], want.Points, want.Parts,
-                 want.Vertices);
+        printf("import %d    %s: %ld points, %ld parts, %ld vertices\n", i + 1, gDriver.Files[i],
+               got->Points, got->Parts, got->Vertices);
+        if (got->Points != want.Points || got->Parts != want.Parts ||
+            got->Vertices != want.Vertices)
+            Fail("%s: wanted %ld points, %ld parts, %ld vertices", gDriver.Files[i], want.Points,
+                 want.Parts, want.Vertices);
     }
     if (gHost.Received)
         printf("extent      %g,%g to %g,%g\n", gHost.MinX, gHost.MinY, gHost.MaxX, gHost.MaxY);

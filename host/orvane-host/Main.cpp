@@ -29,8 +29,8 @@ HWND CreateMainWindow() {
     type.hbrBackground = HBRUSH(COLOR_APPWORKSPACE + 1);
     type.lpszClassName = kMainWindowClass;
     RegisterClassA(&type);
-    HWND window = CreateWindowExA(0, kMainWindowClass, "Orvane host", WS_OVERLAPPEDWINDOW, 0, 0, 1000, 620,
-                                  nullptr, nullptr, type.hInstance, nullptr);
+    HWND window = CreateWindowExA(0, kMainWindowClass, "Orvane host", WS_OVERLAPPEDWINDOW, 0, 0,
+                                  1000, 620, nullptr, nullptr, type.hInstance, nullptr);
     ShowWindow(window, SW_SHOWNORMAL);
     UpdateWindow(window);
     SetForegroundWindow(window);
@@ -56,7 +56,8 @@ int main(int argc, char** argv) {
 
     HMODULE plugin = LoadLibraryA(options.Plugin.c_str());
     if (!plugin) {
-        std::cerr << "orvane-host: cannot load " << options.Plugin << " (error " << GetLastError() << ")\n";
+        std::cerr << "orvane-host: cannot load " << options.Plugin << " (error " << GetLastError()
+                  << ")\n";
         return 1;
     }
     TPluginExports exports;
@@ -76,8 +77,8 @@ int main(int argc, char** argv) {
     int code = RunHostProgram(options, exports, performer);
     // The plug-in runs in our process: it must leave our current directory where it was.
     if (CurrentDirectory() != directory)
-        std::cerr << "orvane-host: the plug-in moved the current directory from " << directory << " to "
-                  << CurrentDirectory() << "\n";
+        std::cerr << "orvane-host: the plug-in moved the current directory from " << directory
+                  << " to " << CurrentDirectory() << "\n";
     gPerformer = nullptr;
     DestroyWindow(mainWindow);
     std::cout.flush();

@@ -44,7 +44,8 @@ std::string Utf8TextOf(HWND window) {
     std::wstring text(std::size_t(length) + 1, L'\0');
     LRESULT got = SendMessageW(window, WM_GETTEXT, WPARAM(text.size()), LPARAM(text.data()));
     if (got <= 0) return {};
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(got), nullptr, 0, nullptr, nullptr);
+    const int bytes =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), int(got), nullptr, 0, nullptr, nullptr);
     std::string utf8(std::size_t(bytes), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.data(), int(got), utf8.data(), bytes, nullptr, nullptr);
     return utf8;
@@ -55,7 +56,8 @@ std::string Utf8TextOf(HWND window) {
 std::wstring WidePathOf(const std::string& path) {
     for (UINT codePage : {UINT(CP_UTF8), UINT(CP_ACP)}) {
         const DWORD flags = codePage == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0;
-        const int length = MultiByteToWideChar(codePage, flags, path.data(), int(path.size()), nullptr, 0);
+        const int length =
+            MultiByteToWideChar(codePage, flags, path.data(), int(path.size()), nullptr, 0);
         if (length <= 0) continue;
         std::wstring wide(std::size_t(length), L'\0');
         MultiByteToWideChar(codePage, flags, path.data(), int(path.size()), wide.data(), length);
@@ -85,11 +87,14 @@ public:
 
     // The dialog of the run, waiting for it to appear; nullptr when the run returned without one.
     HWND WaitForDialog() {
-        return WaitFor("the dialog", [&]() -> HWND {
-            HandleMessageBoxes();
-            if (HWND dialog = FindDialog()) return dialog;
-            return nullptr;
-        }, true);
+        return WaitFor(
+            "the dialog",
+            [&]() -> HWND {
+                HandleMessageBoxes();
+                if (HWND dialog = FindDialog()) return dialog;
+                return nullptr;
+            },
+            true);
     }
     void SetDialog(HWND dialog) { dialog_ = dialog; }
 
@@ -111,12 +116,14 @@ public:
         HWND open = WaitFor("the open dialog", [&] { return FindOpenDialog(); });
         if (path) {
             const std::wstring wide = WidePathOf(*path);
-            SendMessageW(GetDlgItem(open, kOpenDialogFileName), WM_SETTEXT, 0, LPARAM(wide.c_str()));
+            SendMessageW(GetDlgItem(open, kOpenDialogFileName), WM_SETTEXT, 0,
+                         LPARAM(wide.c_str()));
             PostMessageA(GetDlgItem(open, IDOK), BM_CLICK, 0, 0);
         } else {
             PostMessageA(GetDlgItem(open, IDCANCEL), BM_CLICK, 0, 0);
         }
-        WaitFor("the open dialog to close", [&]() -> HWND { return IsWindow(open) ? nullptr : open; });
+        WaitFor("the open dialog to close",
+                [&]() -> HWND { return IsWindow(open) ? nullptr : open; });
         Settle();
     }
 
@@ -124,7 +131,8 @@ public:
         HWND list = Control(name);
         if (!IsWindowEnabled(list)) return Settle();
         SendMessageA(list, CB_SETCURSEL, WPARAM(index), 0);
-        PostMessageA(GetParent(list), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), CBN_SELCHANGE), LPARAM(list));
+        PostMessageA(GetParent(list), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), CBN_SELCHANGE),
+                     LPARAM(list));
         Settle();
     }
 
@@ -156,19 +164,23 @@ public:
             std::string text = TextOf(count);
             return std::exchange(shown, text) != text;
         };
-        WaitFor("the import to end", [&]() -> HWND {
-            if (HandleMessageBoxes()) answered = true;
-            const bool enabled = IsWindowEnabled(button);
-            end = std::chrono::steady_clock::now();
-            if (!enabled) {
-                seenDisabled = true;
+        WaitFor(
+            "the import to end",
+            [&]() -> HWND {
+                if (HandleMessageBoxes()) answered = true;
+                const bool enabled = IsWindowEnabled(button);
+                end = std::chrono::steady_clock::now();
+                if (!enabled) {
+                    seenDisabled = true;
+                    return nullptr;
+                }
+                if (seenDisabled) return button;
+                Sync();
+                if (IsWindowEnabled(button) && (answered || TextOf(count) == "Completed"))
+                    return button;
                 return nullptr;
-            }
-            if (seenDisabled) return button;
-            Sync();
-            if (IsWindowEnabled(button) && (answered || TextOf(count) == "Completed")) return button;
-            return nullptr;
-        }, false, counting);
+            },
+            false, counting);
         Settle();
         return std::chrono::duration<double>(end - start).count();
     }
@@ -180,7 +192,8 @@ public:
             SetFocus(control);
         }
         // An edit reached from the keyboard shows its whole text selected, as after a Tab.
-        if (SendMessageA(control, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageA(control, EM_SETSEL, 0, -1);
+        if (SendMessageA(control, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
+            SendMessageA(control, EM_SETSEL, 0, -1);
         Settle();
     }
 
@@ -191,8 +204,13 @@ public:
     }
 
     void Key(TKey key) override {
-        static constexpr struct { TKey Key; WORD Code; } kCodes[] = {
-            {TKey::Escape, VK_ESCAPE}, {TKey::Tab, VK_TAB}, {TKey::Backspace, VK_BACK}, {TKey::Enter, VK_RETURN}};
+        static constexpr struct {
+            TKey Key;
+            WORD Code;
+        } kCodes[] = {{TKey::Escape, VK_ESCAPE},
+                      {TKey::Tab, VK_TAB},
+                      {TKey::Backspace, VK_BACK},
+                      {TKey::Enter, VK_RETURN}};
         WORD code = 0;
         for (auto& k : kCodes)
             if (k.Key == key) code = k.Code;
@@ -222,13 +240,17 @@ public:
             state.HasItems = true;
             const int count = int(SendMessageA(control, CB_GETCOUNT, 0, 0));
             for (int i = 0; i < count; ++i) {
-                std::string item(std::size_t(SendMessageA(control, CB_GETLBTEXTLEN, i, 0)) + 1, '\0');
-                item.resize(std::size_t(SendMessageA(control, CB_GETLBTEXT, i, LPARAM(item.data()))));
+                std::string item(std::size_t(SendMessageA(control, CB_GETLBTEXTLEN, i, 0)) + 1,
+                                 '\0');
+                item.resize(
+                    std::size_t(SendMessageA(control, CB_GETLBTEXT, i, LPARAM(item.data()))));
                 state.Items.push_back(item);
             }
             state.Index = int(SendMessageA(control, CB_GETCURSEL, 0, 0));
-            if (state.Index < 0 || state.Index >= count) state.Index = -1;
-            else state.Text = state.Items[std::size_t(state.Index)];
+            if (state.Index < 0 || state.Index >= count)
+                state.Index = -1;
+            else
+                state.Text = state.Items[std::size_t(state.Index)];
         } else {
             state.Text = IsWindowUnicode(control) ? Utf8TextOf(control) : TextOf(control);
         }
@@ -262,9 +284,12 @@ private:
         PostMessageA(performer_.syncWindow_, TWin32Performer::kSyncMessage, 0, LPARAM(number));
         // Once the run has returned there is nothing left to respond: a step that closed the
         // dialog (Escape, Exit) has done its work.
-        WaitFor("the dialog to respond", [&]() -> HWND {
-            return performer_.synced_.load() >= number ? performer_.syncWindow_ : nullptr;
-        }, true);
+        WaitFor(
+            "the dialog to respond",
+            [&]() -> HWND {
+                return performer_.synced_.load() >= number ? performer_.syncWindow_ : nullptr;
+            },
+            true);
     }
 
     // Until the dialog's thread is back in the modal loop with no box open.
@@ -280,8 +305,10 @@ private:
             // Its text is set when its loop starts; a sync is answered from that loop.
             Sync();
             session_.LogMessageBox(TextOf(GetDlgItem(box, kMessageBoxText)));
-            PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(GetDlgItem(box, IDOK)));
-            WaitFor("the message box to close", [&]() -> HWND { return IsWindow(box) ? nullptr : box; });
+            PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                         LPARAM(GetDlgItem(box, IDOK)));
+            WaitFor("the message box to close",
+                    [&]() -> HWND { return IsWindow(box) ? nullptr : box; });
             any = true;
         }
         return any;
@@ -308,7 +335,8 @@ private:
 
     HWND FindOpenDialog() {
         for (HWND w : ThreadWindows(performer_.uiThread_))
-            if (IsWindowVisible(w) && ClassOf(w) == "#32770" && GetDlgItem(w, kOpenDialogFileName)) return w;
+            if (IsWindowVisible(w) && ClassOf(w) == "#32770" && GetDlgItem(w, kOpenDialogFileName))
+                return w;
         return nullptr;
     }
 
@@ -382,7 +410,8 @@ void TWin32Performer::Start(const TScript& script, const std::string& name, THos
             HWND dialog = driver.WaitForDialog();
             if (!dialog) return;
             driver.SetDialog(dialog);
-            outcome_ = RunScript(script, name, driver, [&session](const auto& controls) { session.LogDialog(controls); });
+            outcome_ = RunScript(script, name, driver,
+                                 [&session](const auto& controls) { session.LogDialog(controls); });
         } catch (const std::exception& e) {
             outcome_ = {true, name + ": " + e.what(), {}};
         }

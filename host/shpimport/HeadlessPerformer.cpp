@@ -80,14 +80,16 @@ private:
 
 }  // namespace
 
-void THeadlessPerformer::Start(const TScript& script, const std::string& name, THostSession& session) {
+void THeadlessPerformer::Start(const TScript& script, const std::string& name,
+                               THostSession& session) {
     THeadlessBackend& backend = THeadlessBackend::Install();
     backend.Reset();
     backend.OnMessageBox = [&session](const std::string& text) { session.LogMessageBox(text); };
     outcome_ = {};
     backend.SetModalDriver([this, script, name, &backend, &session](TForm& form) {
         THeadlessDriver driver(form, backend);
-        outcome_ = RunScript(script, name, driver, [&session](const auto& controls) { session.LogDialog(controls); });
+        outcome_ = RunScript(script, name, driver,
+                             [&session](const auto& controls) { session.LogDialog(controls); });
     });
 }
 

@@ -101,8 +101,7 @@ void TDataSet::FreeBuffers() noexcept {
         if (*b) {
             try {
                 DisposeRecordBuffer(*b);
-            } catch (...) {
-            }
+            } catch (...) {}
             *b = nullptr;
         }
     }
@@ -299,7 +298,8 @@ void TDataSet::Delete() {
         Cancel();
         return;
     }
-    if (recordCount_ == 0) throw EDatabaseError("Cannot perform this operation on an empty dataset");
+    if (recordCount_ == 0)
+        throw EDatabaseError("Cannot perform this operation on an empty dataset");
     WithErrorEvent(OnDeleteError_, [this] {
         Fire(BeforeDelete_);
         Fire(BeforeScroll_);

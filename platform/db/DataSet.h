@@ -88,8 +88,8 @@ public:
     TField* FindField(const std::string& name) const;
 
     // Events, fired at the steps their names say.
-#define ORV_DATASET_EVENT(Type, Name) \
-    const Type& Name() const { return Name##_; } \
+#define ORV_DATASET_EVENT(Type, Name)                              \
+    const Type& Name() const { return Name##_; }                   \
     void Set##Name(Type handler) { Name##_ = std::move(handler); } \
                                                                    \
 private:                                                           \
@@ -187,7 +187,9 @@ private:
     bool FetchInto(TFetchMode mode, bool check);
     void UpdateCursorPos();
     void BeginInsertAppend();
-    void Fire(const TDataSetNotifyEvent& event) { if (event) event(*this); }
+    void Fire(const TDataSetNotifyEvent& event) {
+        if (event) event(*this);
+    }
     template <class Body>
     void WithErrorEvent(const TDataSetErrorEvent& event, Body body);
 
@@ -197,7 +199,7 @@ private:
     bool defaultFields_ = false;
     TRecordBuffer current_ = nullptr;
     TRecordBuffer spare_ = nullptr;
-    int recordCount_ = 0;         // 1 when the current buffer holds a record, else 0
+    int recordCount_ = 0;           // 1 when the current buffer holds a record, else 0
     bool cursorOnCurrent_ = false;  // the table's cursor stands on the current buffer's record
     bool bof_ = true;
     bool eof_ = true;

@@ -9,8 +9,11 @@
 #include "platform/rtl/NumberText.h"
 
 TField::TField(TDataSet& dataSet, const TFieldDef& def)
-    : dataSet_(dataSet), fieldName_(def.Name()), dataType_(def.DataType()),
-      fieldNo_(def.FieldNo()), size_(def.Size()) {}
+    : dataSet_(dataSet),
+      fieldName_(def.Name()),
+      dataType_(def.DataType()),
+      fieldNo_(def.FieldNo()),
+      size_(def.Size()) {}
 
 bool TField::GetData(void* destination) const { return dataSet_.GetFieldData(*this, destination); }
 

@@ -9,7 +9,10 @@
 class TFieldDef {
 public:
     TFieldDef(std::string name, TFieldType dataType, int size, bool required, int fieldNo)
-        : name_(std::move(name)), dataType_(dataType), size_(size), required_(required),
+        : name_(std::move(name)),
+          dataType_(dataType),
+          size_(size),
+          required_(required),
           fieldNo_(fieldNo) {}
 
     const std::string& Name() const { return name_; }

@@ -34,8 +34,10 @@ public:
     }
     // Goes on from `offset` bytes after the start; a place beyond the end fails like a read.
     void Seek(std::size_t offset) {
-        if (!failed_ && offset > size_) Fail(offset - offset_);
-        else if (!failed_) offset_ = offset;
+        if (!failed_ && offset > size_)
+            Fail(offset - offset_);
+        else if (!failed_)
+            offset_ = offset;
     }
 
     std::size_t Offset() const { return offset_; }

@@ -27,11 +27,15 @@ inline double LoadF64LE(const unsigned char* p) {
 }
 inline void StoreI32LE(unsigned char* p, std::int32_t v) {
     auto u = std::uint32_t(v);
-    p[0] = u & 0xFF; p[1] = (u >> 8) & 0xFF; p[2] = (u >> 16) & 0xFF; p[3] = (u >> 24) & 0xFF;
+    p[0] = u & 0xFF;
+    p[1] = (u >> 8) & 0xFF;
+    p[2] = (u >> 16) & 0xFF;
+    p[3] = (u >> 24) & 0xFF;
 }
 inline void StoreI16LE(unsigned char* p, std::int16_t v) {
     auto u = std::uint16_t(v);
-    p[0] = u & 0xFF; p[1] = (u >> 8) & 0xFF;
+    p[0] = u & 0xFF;
+    p[1] = (u >> 8) & 0xFF;
 }
 
 }  // namespace rtl

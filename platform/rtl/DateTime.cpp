@@ -34,10 +34,10 @@ enum class Order { DMY, MDY, YMD };
 Order DateOrder(const std::string& format) {
     for (char c : format) {
         switch (std::tolower(static_cast<unsigned char>(c))) {
-            case 'd': return Order::DMY;
-            case 'm': return Order::MDY;
-            case 'y': return Order::YMD;
-            default: break;
+        case 'd': return Order::DMY;
+        case 'm': return Order::MDY;
+        case 'y': return Order::YMD;
+        default: break;
         }
     }
     return Order::DMY;
@@ -135,24 +135,24 @@ bool TryStrToDate(const std::string& text, TDateTime& date) {
 
     int year, month, day, yearDigits;
     switch (DateOrder(FormatSettings().ShortDateFormat)) {
-        case Order::MDY:
-            month = parts[0];
-            day = parts[1];
-            year = parts[2];
-            yearDigits = digits[2];
-            break;
-        case Order::YMD:
-            year = parts[0];
-            month = parts[1];
-            day = parts[2];
-            yearDigits = digits[0];
-            break;
-        default:
-            day = parts[0];
-            month = parts[1];
-            year = parts[2];
-            yearDigits = digits[2];
-            break;
+    case Order::MDY:
+        month = parts[0];
+        day = parts[1];
+        year = parts[2];
+        yearDigits = digits[2];
+        break;
+    case Order::YMD:
+        year = parts[0];
+        month = parts[1];
+        day = parts[2];
+        yearDigits = digits[0];
+        break;
+    default:
+        day = parts[0];
+        month = parts[1];
+        year = parts[2];
+        yearDigits = digits[2];
+        break;
     }
     // A year of one or two digits is taken to be in the current century; "0099" is the year 99.
     if (yearDigits <= 2) year += CurrentCentury();

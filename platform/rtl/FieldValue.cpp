@@ -5,11 +5,11 @@
 
 std::string TFieldValue::ToText() const {
     switch (kind_) {
-        case Kind::Text: return AsText();
-        case Kind::Number: return rtl::FloatToStr(AsNumber());
-        case Kind::Date: return rtl::DateToStr(AsNumber());
-        case Kind::Logical: return AsLogical() ? "True" : "False";
-        case Kind::Null: break;
+    case Kind::Text: return AsText();
+    case Kind::Number: return rtl::FloatToStr(AsNumber());
+    case Kind::Date: return rtl::DateToStr(AsNumber());
+    case Kind::Logical: return AsLogical() ? "True" : "False";
+    case Kind::Null: break;
     }
     throw EVariantError();
 }

@@ -23,7 +23,7 @@ enum class TSeekOrigin { Beginning, Current, End };
 class TFileStream {
 public:
     // Raises EFOpenError naming the file when it cannot be opened in that mode. File names are
-// UTF-8 on Windows (turned into UTF-16 for the system) and bytes as they are elsewhere.
+    // UTF-8 on Windows (turned into UTF-16 for the system) and bytes as they are elsewhere.
     TFileStream(const std::string& fileName, TFileMode mode);
     ~TFileStream();
     TFileStream(const TFileStream&) = delete;

@@ -34,9 +34,8 @@ using TKeptFormatSettings = TScopeExit<TRestoreFormatSettings>;
 
 // Sets the short date format and puts the previous one back when the result goes out of scope.
 [[nodiscard]] inline auto OverrideShortDateFormat(std::string format) {
-    auto restore = TScopeExit([saved = FormatSettings().ShortDateFormat] {
-        FormatSettings().ShortDateFormat = saved;
-    });
+    auto restore = TScopeExit(
+        [saved = FormatSettings().ShortDateFormat] { FormatSettings().ShortDateFormat = saved; });
     FormatSettings().ShortDateFormat = std::move(format);
     return restore;
 }

@@ -31,8 +31,10 @@ public:
     }
     // Moves past `count` bytes; past the end of the file is allowed, the next Peek then fails.
     void Skip(std::int64_t count) {
-        if (count >= 0 && std::uint64_t(count) <= end_ - begin_) begin_ += std::size_t(count);
-        else MoveTo(Position() + count);
+        if (count >= 0 && std::uint64_t(count) <= end_ - begin_)
+            begin_ += std::size_t(count);
+        else
+            MoveTo(Position() + count);
     }
     // The file position of the next byte to be read.
     std::int64_t Position() const { return streamPosition_ - std::int64_t(end_ - begin_); }
@@ -50,5 +52,5 @@ private:
     unsigned char* buffer_;  // inside storage_, on a page boundary
     // buffer_[valid_, end_) holds file bytes, of which buffer_[begin_, end_) are still unread.
     std::size_t valid_ = 0, begin_ = 0, end_ = 0;
-    std::int64_t streamPosition_;      // the file position of buffer_[end_]
+    std::int64_t streamPosition_;  // the file position of buffer_[end_]
 };

@@ -47,13 +47,14 @@ const std::string& TApplication::Title() const {
 #ifdef _WIN32
     if (title_.empty()) {
         HMODULE module = nullptr;
-        GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                               GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                           reinterpret_cast<LPCSTR>(&Application), &module);
+        GetModuleHandleExA(
+            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+            reinterpret_cast<LPCSTR>(&Application), &module);
         char path[MAX_PATH] = {};
         GetModuleFileNameA(module, path, MAX_PATH);
         std::string name = path;
-        if (auto slash = name.find_last_of("\\/"); slash != std::string::npos) name.erase(0, slash + 1);
+        if (auto slash = name.find_last_of("\\/"); slash != std::string::npos)
+            name.erase(0, slash + 1);
         if (auto dot = name.rfind('.'); dot != std::string::npos) name.erase(dot);
         title_ = name;
     }

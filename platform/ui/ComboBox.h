@@ -12,10 +12,10 @@ public:
     const std::vector<std::string>& Items() const { return items_; }
     void SetItems(std::vector<std::string> items);  // nothing selected afterwards
     void AddItem(std::string item);
-    void ClearItems();                              // no items and nothing selected
-    int ItemIndex() const;                          // -1 when nothing is selected
-    void SetItemIndex(int index);                   // out of range selects nothing; no OnChange
-    std::string Text() const;                       // the selected item, "" when none
+    void ClearItems();             // no items and nothing selected
+    int ItemIndex() const;         // -1 when nothing is selected
+    void SetItemIndex(int index);  // out of range selects nothing; no OnChange
+    std::string Text() const;      // the selected item, "" when none
 
     // User action: pick an entry, then raise OnChange. Ignored when disabled or out of range.
     void SelectByUser(int index);

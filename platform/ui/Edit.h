@@ -17,9 +17,9 @@ public:
     bool Utf8Text() const { return utf8Text_; }
     void SetUtf8Text(bool utf8) { utf8Text_ = utf8; }
     int SelStart() const;
-    void SetSelStart(int start);     // also empties the selection
+    void SetSelStart(int start);  // also empties the selection
     int SelLength() const;
-    void SetSelLength(int length);   // from SelStart on
+    void SetSelLength(int length);  // from SelStart on
     void SelectAll();
 
     TNotifyEvent OnChange;

@@ -29,7 +29,8 @@ TForm::~TForm() {
 }
 
 void TForm::CheckUniqueName(const std::string& name) const {
-    if (!name.empty() && FindControl(name)) throw Exception("A component named " + name + " already exists");
+    if (!name.empty() && FindControl(name))
+        throw Exception("A component named " + name + " already exists");
 }
 
 void TForm::Adopt(std::unique_ptr<TControl> control) {
@@ -69,14 +70,16 @@ void TForm::SetDesignBounds(int left, int top, int width, int height) {
 int TForm::ClientWidth() const {
     if (!autoSize_) return std::max(0, designWidth_ - 2 * kFrameBorder);
     int right = 0;
-    for (TControl* control : Children()) right = std::max(right, control->Left() + control->Width());
+    for (TControl* control : Children())
+        right = std::max(right, control->Left() + control->Width());
     return right;
 }
 
 int TForm::ClientHeight() const {
     if (!autoSize_) return std::max(0, designHeight_ - 2 * kFrameBorder - kCaptionHeight);
     int bottom = 0;
-    for (TControl* control : Children()) bottom = std::max(bottom, control->Top() + control->Height());
+    for (TControl* control : Children())
+        bottom = std::max(bottom, control->Top() + control->Height());
     return bottom;
 }
 

@@ -8,7 +8,13 @@
 
 class TOpenDialog : public TObject {
 public:
-    enum TOpenOption { ofHideReadOnly, ofPathMustExist, ofFileMustExist, ofEnableSizing, ofNoChangeDir };
+    enum TOpenOption {
+        ofHideReadOnly,
+        ofPathMustExist,
+        ofFileMustExist,
+        ofEnableSizing,
+        ofNoChangeDir
+    };
 
     // "Description|pattern|Description|pattern..."
     const std::string& Filter() const { return filter_; }
@@ -17,7 +23,7 @@ public:
     void SetOptions(std::initializer_list<TOpenOption> options) { options_ = options; }
     bool HasOption(TOpenOption option) const { return options_.count(option) != 0; }
 
-    bool Execute();  // true when a file was chosen
+    bool Execute();                                            // true when a file was chosen
     const std::string& FileName() const { return fileName_; }  // its full path
 
 private:

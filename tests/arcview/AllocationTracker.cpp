@@ -19,7 +19,9 @@ struct MallocAllocator {
     }
     void deallocate(T* p, std::size_t) { std::free(p); }
     template <class U>
-    bool operator==(const MallocAllocator<U>&) const { return true; }
+    bool operator==(const MallocAllocator<U>&) const {
+        return true;
+    }
 };
 
 using TLive = std::unordered_map<const void*, alloctest::TBlock, std::hash<const void*>,

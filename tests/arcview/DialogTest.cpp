@@ -41,14 +41,18 @@ TEST_P(ValueList, ListsTheDistinctValueTextsSortedWithoutRegardToCase) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ValueList,
     ::testing::Values(
-        TValueCase{"FirstFormOfACaseVariantWins", {"KIND", 'C', 4}, {"b", "A", "a", "B"}, {"A", "b"}},
+        TValueCase{
+            "FirstFormOfACaseVariantWins", {"KIND", 'C', 4}, {"b", "A", "a", "B"}, {"A", "b"}},
         TValueCase{"NumbersInTextOrder", {"LANES", 'N', 3}, {"9", "10", "9"}, {"10", "9"}},
         TValueCase{"EmptyTextFirst", {"KIND", 'C', 4}, {"x", "", "w", ""}, {"", "w", "x"}},
         TValueCase{"BlankNumberIsAnEmptyEntry", {"LANES", 'N', 3}, {"4", "", "2"}, {"", "2", "4"}},
-        TValueCase{"BlankDateAndLogical", {"OPENED", 'D', 8}, {"19640901", "", "20001231"},
+        TValueCase{"BlankDateAndLogical",
+                   {"OPENED", 'D', 8},
+                   {"19640901", "", "20001231"},
                    {"", "01/09/1964", "31/12/2000"}},
         TValueCase{"LogicalValues", {"TOLL", 'L', 1}, {"T", "?", "N", "y"}, {"", "False", "True"}},
-        TValueCase{"DeletedRecordsAreNotVisited", {"KIND", 'C', 4}, {"x", "*gone", "y"}, {"x", "y"}},
+        TValueCase{
+            "DeletedRecordsAreNotVisited", {"KIND", 'C', 4}, {"x", "*gone", "y"}, {"x", "y"}},
         TValueCase{"NoRecords", {"KIND", 'C', 4}, {}, {}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
@@ -112,7 +116,8 @@ TEST_F(DialogFixture, ImportFetchesTheChosenLayerThenImportsAndCanRepeat) {
     form_.ImportCountEdit->SetText("stale");
     std::vector<std::string> countAtLayerFetch;
     host_.OnCall = [&](const THostCall& call) {
-        if (call.Entry == "GetLayerInfo") countAtLayerFetch.push_back(form_.ImportCountEdit->Text());
+        if (call.Entry == "GetLayerInfo")
+            countAtLayerFetch.push_back(form_.ImportCountEdit->Text());
     };
 
     form_.ImportButton->Click();
@@ -131,8 +136,9 @@ TEST_F(DialogFixture, ImportFetchesTheChosenLayerThenImportsAndCanRepeat) {
 }
 
 TEST_F(DialogFixture, ChoosingTheBlankValueImportsExactlyTheBlankRecords) {
-    sample::TShapeFile points{sample::TShapeKind::Point,
-                              {sample::TShape{{{{1, 1}}}}, sample::TShape{{{{2, 2}}}}, sample::TShape{{{{3, 3}}}}}};
+    sample::TShapeFile points{
+        sample::TShapeKind::Point,
+        {sample::TShape{{{{1, 1}}}}, sample::TShape{{{{2, 2}}}}, sample::TShape{{{{3, 3}}}}}};
     const auto table = Table({{"POP", 'N', 6}}, {{"120"}, {""}, {"40"}});
     Choose(Write("towns", sample::ShpBytes(points), &table));
     PickColumn("POP");

@@ -127,7 +127,8 @@ TEST_F(ImportRecords, TheCountAndTheMessagesWaitForTheRefreshInterval) {
 }
 
 TEST_F(ImportRecords, PolygonRingsArriveAsStoredClosingPointsIncluded) {
-    TPoints rings = {{0, 0}, {0, 4}, {4, 4}, {4, 0}, {0, 0}, {1, 1}, {2, 1}, {2, 2}, {1, 2}, {1, 1}};
+    TPoints rings = {{0, 0}, {0, 4}, {4, 4}, {4, 0}, {0, 0},
+                     {1, 1}, {2, 1}, {2, 2}, {1, 2}, {1, 1}};
     Write(TShapefileBuilder(5).Record(PolygonContent({0, 5}, rings)));
     WriteTable();
     host_.OnCall = [&](const THostCall& call) {
@@ -135,8 +136,8 @@ TEST_F(ImportRecords, PolygonRingsArriveAsStoredClosingPointsIncluded) {
         EXPECT_TRUE(PolygonRecord().Reserved1 == 0 && PolygonRecord().Reserved2 == 0);
     };
     EXPECT_EQ(Import(), std::nullopt);
-    EXPECT_THAT(Calls(), ElementsAre("Polygon 0 [0 0|0 4|4 4|4 0|0 0]",
-                                     "Polygon 0 [1 1|2 1|2 2|1 2|1 1]"));
+    EXPECT_THAT(Calls(),
+                ElementsAre("Polygon 0 [0 0|0 4|4 4|4 0|0 0]", "Polygon 0 [1 1|2 1|2 2|1 2|1 1]"));
 }
 
 // A table whose rows hold text, number, date and logical cells, blanks among them, and a
@@ -146,8 +147,9 @@ class ImportSelection : public ImportFixture {
 protected:
     void SetUp() override {
         ImportFixture::SetUp();
-        Write(TShapefileBuilder(1).Point(1, 0).Point(2, 0).Point(3, 0).Point(4, 0).Point(5, 0)
-                  .Point(6, 0));
+        Write(
+            TShapefileBuilder(1).Point(1, 0).Point(2, 0).Point(3, 0).Point(4, 0).Point(5, 0).Point(
+                6, 0));
         WriteTable(TDbfBuilder()
                        .Add({"NAME", 'C', 10})
                        .Add({"POP", 'N', 8})
@@ -173,12 +175,12 @@ TEST_F(ImportSelection, SendsExactlyTheRecordsWhoseValueTextEqualsTheChosenValue
         std::optional<std::string> value;
         std::vector<float> sent;
     } cases[] = {
-        {"NAME", "Main", {1, 5}},       // not 2 (deleted) nor 6 (no row)
-        {"NAME", "main", {3}},          // compared case by case
+        {"NAME", "Main", {1, 5}},        // not 2 (deleted) nor 6 (no row)
+        {"NAME", "main", {3}},           // compared case by case
         {"NAME", std::nullopt, {4, 6}},  // no value chosen: the empty text
         {"POP", "12", {1, 5}},
-        {"POP", "99", {}},              // only the deleted row holds it
-        {"POP", "", {3, 6}},            // a blank number has the empty text
+        {"POP", "99", {}},    // only the deleted row holds it
+        {"POP", "", {3, 6}},  // a blank number has the empty text
         {"BUILT", date1999, {1, 5}},
         {"BUILT", "", {3, 6}},
         {"OK", "True", {1, 5}},
@@ -196,10 +198,8 @@ TEST_F(ImportSelection, SendsExactlyTheRecordsWhoseValueTextEqualsTheChosenValue
 }
 
 TEST_F(ImportSelection, UnreadableValuesAndUnknownColumnsEndTheImportAfterItsCleanUp) {
-    WriteTable(TDbfBuilder()
-                   .Add({"BUILT", 'D', 8})
-                   .Row({"19990101"})
-                   .Row({"19991301"}));  // month 13
+    WriteTable(
+        TDbfBuilder().Add({"BUILT", 'D', 8}).Row({"19990101"}).Row({"19991301"}));  // month 13
     struct Case {
         std::string column;
         std::vector<float> sent;
@@ -207,17 +207,17 @@ TEST_F(ImportSelection, UnreadableValuesAndUnknownColumnsEndTheImportAfterItsCle
     } cases[] = {{"BUILT", {1}, "2"}, {"MISSING", {}, "1"}};
     // Also with the clock standing still: the record that failed is shown before its message.
     for (std::uint64_t step : {kRefreshInterval, std::uint64_t(0)})
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.column + (step ? "" : ", clock standing still"));
-        tickStep_ = step;
-        Select(c.column, rtl::DateToStr(rtl::EncodeDate(1999, 1, 1)));
-        ui_->Reset();
-        EXPECT_EQ(Import(), "ImportSHP (arcview, line 339)");
-        EXPECT_EQ(SentX(), c.sent);
-        EXPECT_EQ(Count(), c.count);
-        EXPECT_THAT(ui_->CursorHistory(), ElementsAre(crHourGlass, crDefault));
-        EXPECT_TRUE(form_.ImportButton->Enabled() && form_.SelectColCombo->Enabled());
-    }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.column + (step ? "" : ", clock standing still"));
+            tickStep_ = step;
+            Select(c.column, rtl::DateToStr(rtl::EncodeDate(1999, 1, 1)));
+            ui_->Reset();
+            EXPECT_EQ(Import(), "ImportSHP (arcview, line 339)");
+            EXPECT_EQ(SentX(), c.sent);
+            EXPECT_EQ(Count(), c.count);
+            EXPECT_THAT(ui_->CursorHistory(), ElementsAre(crHourGlass, crDefault));
+            EXPECT_TRUE(form_.ImportButton->Enabled() && form_.SelectColCombo->Enabled());
+        }
 }
 
 TEST_F(ImportSelection, ATableWithoutRecordsGivesTheEmptyText) {
@@ -381,18 +381,18 @@ INSTANTIATE_TEST_SUITE_P(
         TPartsCase{"Decreasing", {0, 3, 2}, {"Line 0 [0 0|1 1|2 2]", "Line 0 [3 3|4 4]"}},
         TPartsCase{"BeyondThePoints", {0, 7}, {"Line 0 [0 0|1 1|2 2|3 3|4 4]"}},
         TPartsCase{"Negative", {-1, 2}, {"Line 0 [2 2|3 3|4 4]"}},
-        TPartsCase{"OnlyLateStart", {3, 1}, {"Line 0 [3 3|4 4]"}},
-        TPartsCase{"NoParts", {}, {}}),
+        TPartsCase{"OnlyLateStart", {3, 1}, {"Line 0 [3 3|4 4]"}}, TPartsCase{"NoParts", {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Whatever the records hold, reading stays inside each record and the file: the import
 // always completes, and every part that reaches the host has vertices.
 TEST_F(ImportRecords, CorruptRecordsNeverEscapeTheImport) {
-    TShapefileBuilder good = TShapefileBuilder(5)
-                                 .Record(PolygonContent({0, 4}, {{0, 0}, {0, 1}, {1, 1}, {0, 0},
-                                                                 {5, 5}, {6, 5}, {5, 5}}))
-                                 .Null()
-                                 .Record(PolygonContent({0}, {{2, 2}, {3, 3}, {2, 2}}));
+    TShapefileBuilder good =
+        TShapefileBuilder(5)
+            .Record(
+                PolygonContent({0, 4}, {{0, 0}, {0, 1}, {1, 1}, {0, 0}, {5, 5}, {6, 5}, {5, 5}}))
+            .Null()
+            .Record(PolygonContent({0}, {{2, 2}, {3, 3}, {2, 2}}));
     const TBytes original = good.Shp();
     WriteTable();
     std::mt19937 random(20261222);
@@ -438,7 +438,8 @@ TEST_F(ImportRecords, AHostThatRefusesAShapeGetsTheNextOne) {
     WriteTable();
     int refused = 0;
     host_.OnCall = [&](const THostCall& call) {
-        if (call.Entry != "GetLayerInfo" && refused++ == 0) throw std::runtime_error("host is busy");
+        if (call.Entry != "GetLayerInfo" && refused++ == 0)
+            throw std::runtime_error("host is busy");
     };
     EXPECT_EQ(Import(), std::nullopt);
     EXPECT_THAT(Calls(), ElementsAre("Point 0 1 1", "Point 0 2 2"));
@@ -455,8 +456,7 @@ TEST_F(ImportRecords, ControlsThatCouldDisturbTheImportAreDisabledWhileItRuns) {
     WriteTable();
     auto states = [&] {
         return std::vector<bool>{form_.ImportButton->Enabled(), form_.SHPFileButton->Enabled(),
-                                 form_.SelectColCombo->Enabled(),
-                                 form_.SelectValueCombo->Enabled(),
+                                 form_.SelectColCombo->Enabled(), form_.SelectValueCombo->Enabled(),
                                  form_.TerrainCombo->Enabled()};
     };
     std::vector<bool> during;

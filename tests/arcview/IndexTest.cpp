@@ -68,8 +68,8 @@ TEST_F(ImportIndex, AnEntryThatDisagreesWithTheFileSendsNothingForItsRecord) {
     auto e = file.Entries();
     const std::uint32_t fileWords = std::uint32_t(file.Shp().size() / 2);
     Write(file);
-    WriteTable(TDbfBuilder().Add({"NAME", 'C', 4}).Row({"a"}).Row({"b"}).Row({"c"})
-                   .Row({"d"}).Row({"e"}));
+    WriteTable(
+        TDbfBuilder().Add({"NAME", 'C', 4}).Row({"a"}).Row({"b"}).Row({"c"}).Row({"d"}).Row({"e"}));
     WriteFile(base_ + "shx", file.Shx({e[0],
                                        {e[1].first, e[1].second + 2},  // other length
                                        {fileWords, e[2].second},       // past the end

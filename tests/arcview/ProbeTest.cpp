@@ -48,7 +48,8 @@ TEST_P(ProbeMessages, ShowsItsMessagesInOrderAndLeavesTheDialogAsTheyAllow) {
     if (c.ShapeType.empty())
         EXPECT_EQ(Bounds(), std::vector<std::string>(4, "0.00000"));
     else
-        EXPECT_EQ(Bounds(), (std::vector<std::string>{"-12.50000", "2.00000", "40.00000", "80.25000"}));
+        EXPECT_EQ(Bounds(),
+                  (std::vector<std::string>{"-12.50000", "2.00000", "40.00000", "80.25000"}));
     EXPECT_EQ(form_.SelectColCombo->Items(), c.Columns);
     EXPECT_EQ(form_.SelectColCombo->ItemIndex(), c.ColumnIndex);
     EXPECT_EQ(form_.SelectValueCombo->Items(), std::vector<std::string>{"kept"});
@@ -61,10 +62,21 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ProbeMessages,
     ::testing::Values(
         TProbeCase{"GoodFile", {}, true, {}, "Arc", kColumns, 0},
-        TProbeCase{"FileCodeInWrongByteOrder", {.FileCode = 0x0A270000}, true, {kE0115}, "", kFreshColumns, -1},
+        TProbeCase{"FileCodeInWrongByteOrder",
+                   {.FileCode = 0x0A270000},
+                   true,
+                   {kE0115},
+                   "",
+                   kFreshColumns,
+                   -1},
         TProbeCase{"OldVersionStillProbed", {.Version = 999}, true, {kVersion}, "Arc", kColumns, 0},
-        TProbeCase{"OldVersionAndMultiPoint", {.Version = 999, .ShapeType = 8}, true, {kVersion, kE0116}, "",
-                   kFreshColumns, -1},
+        TProbeCase{"OldVersionAndMultiPoint",
+                   {.Version = 999, .ShapeType = 8},
+                   true,
+                   {kVersion, kE0116},
+                   "",
+                   kFreshColumns,
+                   -1},
         TProbeCase{"MultiPoint", {.ShapeType = 8}, true, {kE0116}, "", kFreshColumns, -1},
         TProbeCase{"PointZ", {.ShapeType = 11}, true, {kE0116}, "", kFreshColumns, -1},
         TProbeCase{"PolyLineZ", {.ShapeType = 13}, true, {kE0116}, "", kFreshColumns, -1},
@@ -99,7 +111,8 @@ TEST_F(DialogFixture, BoundsBeyondTheFieldsRangeShowAtItsEnds) {
     sample::TShapeFile wide{sample::TShapeKind::Point,
                             {sample::TShape{{{{-1e12, 5}}}}, sample::TShape{{{{1e12, 6}}}}}};
     Choose(Write("wide", sample::ShpBytes(wide), nullptr));
-    EXPECT_EQ(Bounds(), (std::vector<std::string>{"-99999999.99999", "5.00000", "99999999.99999", "6.00000"}));
+    EXPECT_EQ(Bounds(), (std::vector<std::string>{"-99999999.99999", "5.00000", "99999999.99999",
+                                                  "6.00000"}));
 }
 
 TEST_F(DialogFixture, SecondProbeResetsTheColumnChoiceButNotTheValues) {

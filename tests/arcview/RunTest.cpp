@@ -20,7 +20,8 @@ protected:
     void TearDown() override { ui_->Reset(); }
 
     // One run against a fresh host; driver plays the user (nothing: the dialog closes at once).
-    std::int32_t Run(THostDescription description, THeadlessBackend::TModalDriver driver = nullptr) {
+    std::int32_t Run(THostDescription description,
+                     THeadlessBackend::TModalDriver driver = nullptr) {
         host_ = std::make_unique<TRecordingHost>(std::move(description));
         InitPlugin(&host_->Services());
         ui_->SetModalDriver(std::move(driver));
@@ -29,7 +30,8 @@ protected:
     std::vector<std::string> Entries() const {
         std::vector<std::string> entries;
         for (const THostCall& call : host_->Calls())
-            entries.push_back(call.Entry + (call.Index >= 0 ? " " + std::to_string(call.Index) : ""));
+            entries.push_back(call.Entry +
+                              (call.Index >= 0 ? " " + std::to_string(call.Index) : ""));
         return entries;
     }
     static THostDescription Layers(std::vector<THostLayer> layers) {
@@ -57,8 +59,9 @@ TEST_F(RunFixture, WithoutTerrainLayersOnlyTheLandscapeIsAskedAndNoDialogShown) 
     bool shown = false;
     EXPECT_EQ(Run(Layers({}), [&](TForm&) { shown = true; }), 0);
     EXPECT_EQ(Entries(), std::vector<std::string>{"GetLandscapeInfo"});
-    EXPECT_EQ(ui_->MessageBoxes(),
-              std::vector<std::string>{"E0112 No terrain layers available for data to be imported into"});
+    EXPECT_EQ(
+        ui_->MessageBoxes(),
+        std::vector<std::string>{"E0112 No terrain layers available for data to be imported into"});
     EXPECT_FALSE(shown);
 }
 
@@ -74,8 +77,9 @@ TEST_F(RunFixture, ANegativeLayerCountIsNoLayerAtAll) {
     EXPECT_EQ(RunPlugin(), 0);
     EXPECT_FALSE(shown);
     EXPECT_TRUE(Entries().empty());  // neither a layer nor the end of a run was asked for
-    EXPECT_EQ(ui_->MessageBoxes(),
-              std::vector<std::string>{"E0112 No terrain layers available for data to be imported into"});
+    EXPECT_EQ(
+        ui_->MessageBoxes(),
+        std::vector<std::string>{"E0112 No terrain layers available for data to be imported into"});
 }
 
 TEST_F(RunFixture, ClosingAtOnceListsTheLayersAndEndsTheRun) {
@@ -91,8 +95,8 @@ TEST_F(RunFixture, ClosingAtOnceListsTheLayersAndEndsTheRun) {
                       EXPECT_EQ(&form, FArcview);
                   }),
               1);
-    EXPECT_EQ(Entries(), (std::vector<std::string>{"GetLandscapeInfo", "GetLayerInfo 0", "GetLayerInfo 1",
-                                                   "GetLayerInfo 2", "EndRun"}));
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"GetLandscapeInfo", "GetLayerInfo 0",
+                                                   "GetLayerInfo 1", "GetLayerInfo 2", "EndRun"}));
     EXPECT_EQ(items, (std::vector<std::string>{"Terrain", longName, "Water"}));
     EXPECT_EQ(index, 0);
     EXPECT_NE(during, nullptr);
@@ -122,14 +126,20 @@ TEST_P(LandscapeLabels, ShowTheExtentWithEightSignificantDigits) {
     EXPECT_EQ(shown, c.Shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LandscapeLabels,
-                         ::testing::Values(TLabelCase{0, 1, 1024.5, 1e-7, '.', {"0", "1", "1024.5", "1E-7"}},
-                                           TLabelCase{-12.25, 1.5e9, 123456789, 0.123456789, '.',
-                                                      {"-12.25", "1.5E9", "1.2345679E8", "0.12345679"}},
-                                           TLabelCase{0.5, -2, 1024.5, 1e-5, ',', {"0,5", "-2", "1024,5", "1E-5"}}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LandscapeLabels,
+    ::testing::Values(TLabelCase{0, 1, 1024.5, 1e-7, '.', {"0", "1", "1024.5", "1E-7"}},
+                      TLabelCase{-12.25,
+                                 1.5e9,
+                                 123456789,
+                                 0.123456789,
+                                 '.',
+                                 {"-12.25", "1.5E9", "1.2345679E8", "0.12345679"}},
+                      TLabelCase{0.5, -2, 1024.5, 1e-5, ',', {"0,5", "-2", "1024,5", "1E-5"}}));
 
 // However the dialog closes, the host hears of it.
-class CloseWays : public RunFixture, public ::testing::WithParamInterface<std::function<void(TFArcview&)>> {};
+class CloseWays : public RunFixture,
+                  public ::testing::WithParamInterface<std::function<void(TFArcview&)>> {};
 
 TEST_P(CloseWays, EndTheRunWithEndRun) {
     EXPECT_EQ(Run(THostDescription{}, [&](TForm&) { GetParam()(*FArcview); }), 1);
@@ -171,17 +181,19 @@ TEST_F(RunFixture, ExitDuringAnImportTakesEffectWhenTheImportHasReturned) {
     sample::WriteShapefile(dir.Path("roads"), Roads(), Table({{"KIND", 'C', 4}}, {{"x"}, {"y"}}));
     ui_->QueueOpenDialogResult(dir.Path("roads.shp"));
     std::string count;
-    EXPECT_EQ(Run(THostDescription{}, [&](TForm&) {
-                  FArcview->SHPFileButton->Click();
-                  ui_->OnProcessMessages = [] { FArcview->CancelBtn->Click(); };
-                  FArcview->ImportButton->Click();
-                  ui_->OnProcessMessages = nullptr;
-                  count = FArcview->ImportCountEdit->Text();
-              }),
+    EXPECT_EQ(Run(THostDescription{},
+                  [&](TForm&) {
+                      FArcview->SHPFileButton->Click();
+                      ui_->OnProcessMessages = [] { FArcview->CancelBtn->Click(); };
+                      FArcview->ImportButton->Click();
+                      ui_->OnProcessMessages = nullptr;
+                      count = FArcview->ImportCountEdit->Text();
+                  }),
               1);
     EXPECT_EQ(count, "Completed");
-    EXPECT_EQ(Entries(), (std::vector<std::string>{"GetLandscapeInfo", "GetLayerInfo 0", "GetLayerInfo 0",
-                                                   "AddLine", "AddLine", "EndRun"}));
+    EXPECT_EQ(Entries(),
+              (std::vector<std::string>{"GetLandscapeInfo", "GetLayerInfo 0", "GetLayerInfo 0",
+                                        "AddLine", "AddLine", "EndRun"}));
 }
 
 TEST_F(RunFixture, TheHostsTableMayGoAwayAfterInit) {
@@ -197,11 +209,12 @@ TEST_F(RunFixture, TheHostsTableMayGoAwayAfterInit) {
 
 TEST_F(RunFixture, AFailureInAHandlerIsShownAndTheRunGoesOn) {
     bool stillOpen = false;
-    EXPECT_EQ(Run(THostDescription{}, [&](TForm&) {
-                  ui_->QueueOpenDialogResult("/nonexistent/folder/x.shp");
-                  FArcview->SHPFileButton->Click();
-                  stillOpen = FArcview->Showing();
-              }),
+    EXPECT_EQ(Run(THostDescription{},
+                  [&](TForm&) {
+                      ui_->QueueOpenDialogResult("/nonexistent/folder/x.shp");
+                      FArcview->SHPFileButton->Click();
+                      stillOpen = FArcview->Showing();
+                  }),
               1);
     EXPECT_EQ(ui_->MessageBoxes(), std::vector<std::string>{"ParseSHPFile (arcview, line 413)"});
     EXPECT_TRUE(stillOpen);
@@ -212,7 +225,8 @@ TEST_F(RunFixture, AFailureInAHandlerIsShownAndTheRunGoesOn) {
 // made is released, and the run returns 0.
 TEST_F(RunFixture, AFailureOfTheRunItselfNeverReachesTheHost) {
     std::int32_t result = -1;
-    EXPECT_NO_THROW(result = Run(THostDescription{}, [](TForm&) { throw EConvertError("the loop broke"); }));
+    EXPECT_NO_THROW(
+        result = Run(THostDescription{}, [](TForm&) { throw EConvertError("the loop broke"); }));
     EXPECT_EQ(result, 0);
     EXPECT_EQ(ui_->MessageBoxes(), std::vector<std::string>{"the loop broke"});
     EXPECT_EQ(FArcview, nullptr);
@@ -230,15 +244,16 @@ TEST_F(RunFixture, TheRunLeavesItsRegistryKeyCreatedAndEmpty) {
     bool openDuringRun = false;
     Run(THostDescription{}, [&](TForm&) {
         HKEY key;
-        openDuringRun = RegOpenKeyExA(HKEY_CURRENT_USER, kRegistryKeyPath, 0, KEY_READ, &key) == ERROR_SUCCESS;
+        openDuringRun =
+            RegOpenKeyExA(HKEY_CURRENT_USER, kRegistryKeyPath, 0, KEY_READ, &key) == ERROR_SUCCESS;
         if (openDuringRun) RegCloseKey(key);
     });
     EXPECT_TRUE(openDuringRun);
     HKEY key;
     ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kRegistryKeyPath, 0, KEY_READ, &key), ERROR_SUCCESS);
     DWORD subkeys = 1, values = 1;
-    RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr, nullptr,
-                     nullptr, nullptr);
+    RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
+                     nullptr, nullptr, nullptr);
     RegCloseKey(key);
     EXPECT_EQ(values, 0u);
     EXPECT_EQ(subkeys, 0u);

@@ -121,7 +121,8 @@ protected:
             Choose(base + "shp");
             const auto& columns = form_.SelectColCombo->Items();
             if (columns.size() != layer.Table.Columns.size() + 1)
-                problems += layer.Name + ": " + std::to_string(columns.size()) + " columns listed; ";
+                problems +=
+                    layer.Name + ": " + std::to_string(columns.size()) + " columns listed; ";
             if (columns.size() > 1) {
                 form_.SelectColCombo->SelectByUser(1);
                 if (form_.SelectValueCombo->Items().empty())
@@ -151,7 +152,8 @@ protected:
     // for writing puts right at close.
     void ZeroRecordLengths() {
         for (const sample::TSampleLayer& layer : sample::SampleLayers()) {
-            std::fstream f(Base(layer.Name) + "dbf", std::ios::in | std::ios::out | std::ios::binary);
+            std::fstream f(Base(layer.Name) + "dbf",
+                           std::ios::in | std::ios::out | std::ios::binary);
             f.seekp(10);
             f.write("\0\0", 2);
         }
@@ -200,7 +202,8 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const std::string& base) {
                       std::vector<THold> holds;
                       for (const char* extension : {"shp", "shx", "dbf"})
-                          holds.push_back(HeldOpen(base + extension, GENERIC_WRITE, FILE_SHARE_READ));
+                          holds.push_back(
+                              HeldOpen(base + extension, GENERIC_WRITE, FILE_SHARE_READ));
                       return holds;
                   }}),
     [](const auto& info) { return std::string(info.param.Name); });
@@ -245,7 +248,8 @@ TEST_F(SharedFiles, ATableHeldWithoutSharingGivesE0117) {
 THolder LockEach(std::vector<const char*> extensions, int operation) {
     return [=](const std::string& base) {
         std::vector<THold> holds;
-        for (const char* extension : extensions) holds.push_back(Locked(base + extension, operation));
+        for (const char* extension : extensions)
+            holds.push_back(Locked(base + extension, operation));
         return holds;
     };
 }
@@ -254,7 +258,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, HeldFiles,
     ::testing::Values(THoldCase{"TableLockedShared", LockEach({"dbf"}, LOCK_SH)},
                       THoldCase{"TableLockedExclusively", LockEach({"dbf"}, LOCK_EX)},
-                      THoldCase{"EveryFileLockedExclusively", LockEach({"shp", "shx", "dbf"}, LOCK_EX)}),
+                      THoldCase{"EveryFileLockedExclusively",
+                                LockEach({"shp", "shx", "dbf"}, LOCK_EX)}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // A user who may read the files but not write them, as with data that a package installed:

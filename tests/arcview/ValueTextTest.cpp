@@ -33,7 +33,7 @@ TEST(ColumnValues, ListAsEveryRecordsValueTextWould) {
     // Different bytes with one text ("x", " x", "X"), equal bytes, blanks, a deleted record.
     const std::vector<std::vector<std::string>> rows = {
         {" x", "    9", "19991231", "T"}, {"x", "  9.0", "", "?"}, {"X", "09   ", "19991231", "Y"},
-        {"b", "", "20000101", "N"},        {"x", "   10", "", "t"}, {"", "  9.0", "20000101", "T"},
+        {"b", "", "20000101", "N"},       {"x", "   10", "", "t"}, {"", "  9.0", "20000101", "T"},
     };
     for (const auto& r : rows) b.Row(r);
     b.Row({"gone", "   77", "20200202", "F"}, true);

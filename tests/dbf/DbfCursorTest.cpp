@@ -144,8 +144,8 @@ TEST(DbfCursor, FetchResultsAndCursorPositions) {
 
     t.MoveAfterLast();
     EXPECT_EQ(t.FetchRecord(b, FetchCurrent, false), FetchFailed);
-    EXPECT_TRUE(
-        Raises<EDBFError>([&] { t.FetchRecord(b, FetchCurrent, true); }, "GetRecord: Invalid record"));
+    EXPECT_TRUE(Raises<EDBFError>([&] { t.FetchRecord(b, FetchCurrent, true); },
+                                  "GetRecord: Invalid record"));
     t.MoveBeforeFirst();
     EXPECT_EQ(t.FetchRecord(b, FetchNext, false), FetchOk);
     EXPECT_EQ(t.CurrentIndex(), 1);
@@ -268,8 +268,8 @@ TEST(DbfCursor, ClosedTableRefusesCursorWork) {
     TDBF t;
     for (auto op : {+[](TDBF& d) { d.RecordCount(); }, +[](TDBF& d) { d.First(); },
                     +[](TDBF& d) { d.Post(); }, +[](TDBF& d) { d.Delete(); }}) {
-        EXPECT_TRUE(
-            Raises<EDatabaseError>([&] { op(t); }, "Cannot perform this operation on a closed dataset"));
+        EXPECT_TRUE(Raises<EDatabaseError>([&] { op(t); },
+                                           "Cannot perform this operation on a closed dataset"));
     }
 }
 
@@ -335,8 +335,13 @@ TEST(DbfCursor, NoHeaderValueMakesAWalkLong) {
         std::vector<int> visited;
     };
     const Case cases[] = {
-        {INT32_MAX, 5, {1, 2, 3}}, {INT32_MAX - 1, 0, {1, 2, 3}}, {3, 1, {1, 2, 3}},
-        {2, -1 /* 65535 */, {1, 2}}, {0, 5, {}}, {-1, 5, {}}, {INT32_MIN, 5, {}},
+        {INT32_MAX, 5, {1, 2, 3}},
+        {INT32_MAX - 1, 0, {1, 2, 3}},
+        {3, 1, {1, 2, 3}},
+        {2, -1 /* 65535 */, {1, 2}},
+        {0, 5, {}},
+        {-1, 5, {}},
+        {INT32_MIN, 5, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
@@ -411,8 +416,8 @@ TEST(DbfCursor, AppendRefusesAHeaderCountBelowZero) {
         EXPECT_TRUE(t.Eof());
         t.Append();
         t.FieldByName("ID").SetValue(TFieldValue::Text("new"));
-        EXPECT_TRUE(Raises<EDBFError>([&] { t.Post(); },
-                                      "Append: the header's record count -1 is not a number of records"))
+        EXPECT_TRUE(Raises<EDBFError>(
+            [&] { t.Post(); }, "Append: the header's record count -1 is not a number of records"))
             << "appended at a negative index";
         EXPECT_EQ(t.RecordTotal(), -1);
         EXPECT_EQ(t.State(), TDataSetState::dsInsert);

@@ -141,7 +141,8 @@ TEST(DbfFilter, CursorSkipsRejectedRecordsLikeDeletedOnes) {
     EXPECT_EQ(FormatSettings().ShortDateFormat, "M/d/yyyy");
 
     t.SetRecNo(4);
-    EXPECT_EQ(t.FieldByName("NAME").AsString(), "e") << "a rejected record number lands on the next";
+    EXPECT_EQ(t.FieldByName("NAME").AsString(), "e")
+        << "a rejected record number lands on the next";
 
     t.SetFiltered(false);
     EXPECT_EQ(Walk(t), (std::vector<int>{1, 2, 4, 5}));

@@ -25,21 +25,21 @@ inline std::string ReadFile(const std::string& path) {
 // Opens up the table's layout and its framework operations for tests.
 class ProbeDBF : public TDBF {
 public:
+    using TDBF::ActiveBuffer;
     using TDBF::CurrentIndex;
     using TDBF::DataStart;
+    using TDBF::DisposeRecordBuffer;
     using TDBF::FetchRecord;
     using TDBF::MoveAfterLast;
     using TDBF::MoveBeforeFirst;
     using TDBF::MoveToBookmark;
     using TDBF::NewRecordBuffer;
-    using TDBF::DisposeRecordBuffer;
     using TDBF::ReadFieldValue;
     using TDBF::RecordLength;
     using TDBF::RecordNumber;
     using TDBF::RecordTotal;
     using TDBF::TotalRecords;
     using TDBF::WriteFieldValue;
-    using TDBF::ActiveBuffer;
 
     std::string Current() const {  // the current record's bytes as the buffer holds them
         TRecordBuffer b = ActiveBuffer();

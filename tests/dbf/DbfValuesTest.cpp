@@ -55,12 +55,20 @@ TEST(DbfValues, ReadsByKind) {
         {{"S", 'C', 6}, std::string("AB\0CD ", 6), Text("AB")},
         {{"S", 'C', 6}, "ABCDEF", Text("ABCDEF")},
         {{"S", 'C', 6}, " \tAB\x01 ", Text("AB")},
-        {{"S", 'C', 6}, "\xA0" "AB \xA0 ", TFieldValue::Text(rtl::CharToOem("\xA0" "AB \xA0"))},
+        {{"S", 'C', 6},
+         "\xA0"
+         "AB \xA0 ",
+         TFieldValue::Text(rtl::CharToOem("\xA0"
+                                          "AB \xA0"))},
         {{"N", 'N', 6, 2}, "      ", Null},
         {{"N", 'N', 6, 2}, " 12.50", Num(12.5)},
         {{"N", 'N', 6, 2}, "-3.5e2", Num(-350)},
         {{"N", 'N', 6, 2}, std::string("\0 12\0\0", 6), Num(12)},
-        {{"N", 'N', 6, 2}, std::string(" 12\0" "34", 6), Null},
+        {{"N", 'N', 6, 2},
+         std::string(" 12\0"
+                     "34",
+                     6),
+         Null},
         {{"N", 'N', 6, 2}, "abc   ", Null},
         {{"D", 'D', 8}, "20000101", Day(2000, 1, 1)},
         {{"D", 'D', 8}, "19991231", Day(1999, 12, 31)},
@@ -102,7 +110,8 @@ TEST(DbfValues, DayNumbersAndInvalidDates) {
     FormatSettings().ShortDateFormat = "M/d/yyyy";
     FormatSettings().DateSeparator = '-';
     OneField bad(dir, {"D", 'D', 8}, "20001301");
-    EXPECT_TRUE(Raises<EConvertError>([&] { bad.F().Value(); }, "'01-13-2000' is not a valid date"));
+    EXPECT_TRUE(
+        Raises<EConvertError>([&] { bad.F().Value(); }, "'01-13-2000' is not a valid date"));
     EXPECT_EQ(FormatSettings().ShortDateFormat, "M/d/yyyy");
 }
 
@@ -177,7 +186,8 @@ TEST(DbfValues, NumbersThatCannotBeStoredAreRefused) {
                                   "Field 'POP': 123.4 does not fit in 2 characters"));
     EXPECT_EQ(one.t.Current(), before);
     EXPECT_FALSE(one.t.Modified());
-    for (double odd : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
+    for (double odd :
+         {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
         EXPECT_THROW(one.F().SetValue(Num(odd)), EDBFError);
     EXPECT_EQ(one.t.Current(), before);
 }
@@ -270,9 +280,9 @@ TEST(DbfValues, DatesOutsideTheCalendarAreRefused) {
     const std::string before = one.t.Current();
     // Day numbers 1 and 3652059 are the first and the last day of the years 1 to 9999.
     for (std::int32_t day : {0, -1, 3652060, INT32_MIN}) {
-        EXPECT_TRUE(Raises<EDBFError>([&] { one.t.WriteFieldValue(one.F(), &day); },
-                                      "Field 'D': day number " + std::to_string(day) +
-                                          " is no date of the years 1 to 9999"));
+        EXPECT_TRUE(Raises<EDBFError>(
+            [&] { one.t.WriteFieldValue(one.F(), &day); },
+            "Field 'D': day number " + std::to_string(day) + " is no date of the years 1 to 9999"));
         EXPECT_EQ(one.t.Current(), before);
         EXPECT_FALSE(one.t.Modified());
     }

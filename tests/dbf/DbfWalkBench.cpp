@@ -22,8 +22,14 @@ constexpr int Records = 1'000'000;
 
 testsupport::TDbfBuilder Schema() {
     testsupport::TDbfBuilder b;
-    b.Add({"NAME", 'C', 20}).Add({"POP", 'N', 10, 2}).Add({"BUILT", 'D', 8}).Add({"CAPITAL", 'L', 1})
-        .Add({"REGION", 'C', 12}).Add({"AREA", 'F', 12, 4}).Add({"CODE", 'C', 5}).Add({"RANK", 'N', 6});
+    b.Add({"NAME", 'C', 20})
+        .Add({"POP", 'N', 10, 2})
+        .Add({"BUILT", 'D', 8})
+        .Add({"CAPITAL", 'L', 1})
+        .Add({"REGION", 'C', 12})
+        .Add({"AREA", 'F', 12, 4})
+        .Add({"CODE", 'C', 5})
+        .Add({"RANK", 'N', 6});
     return b;
 }
 
@@ -137,7 +143,8 @@ void BM_FreadRecords(benchmark::State& state) {
     for (auto _ : state) {
         std::FILE* f = std::fopen(big.path.c_str(), "rb");
         std::size_t bytes = 0;
-        while (std::fread(record.data(), 1, record.size(), f) == record.size()) bytes += record.size();
+        while (std::fread(record.data(), 1, record.size(), f) == record.size())
+            bytes += record.size();
         std::fclose(f);
         benchmark::DoNotOptimize(bytes);
     }

@@ -13,7 +13,9 @@ struct ExitCase {
     bool accepted;
 };
 
-std::ostream& operator<<(std::ostream& out, const ExitCase& c) { return out << '"' << c.typed << '"'; }
+std::ostream& operator<<(std::ostream& out, const ExitCase& c) {
+    return out << '"' << c.typed << '"';
+}
 
 class FocusLost : public FloatEditTest, public ::testing::WithParamInterface<ExitCase> {};
 
@@ -116,8 +118,7 @@ TEST_F(FloatEditTest, EscapeBringsBackTheEntryValueAndSelectsAll) {
 TEST_F(FloatEditTest, TypedEntryIsRoundedToDigitsWhenLeaving) {
     TFloatEdit& edit = MakeBoundsField();
     edit.SetFocus();  // selects the whole text, so typing replaces it
-    for (char key : std::string("-12.345678"))
-        form_.PressKey(key);
+    for (char key : std::string("-12.345678")) form_.PressKey(key);
     EXPECT_EQ(edit.Text(), "-12.34567");
     form_.PressKey('\t');
     EXPECT_TRUE(other_->Focused());

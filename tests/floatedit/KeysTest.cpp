@@ -98,8 +98,7 @@ TEST_F(FloatEditTest, KeyPressEventSeesDiscardedAndPassedKeys) {
         if (key == '5') key = '6';
         if (key == '7') key = 0;
     };
-    for (char key : std::string("a5x7"))
-        edit.TypeChar(key);
+    for (char key : std::string("a5x7")) edit.TypeChar(key);
     EXPECT_EQ(seen, "a5x7");
     EXPECT_EQ(edit.Text(), "6");
 }

@@ -68,8 +68,7 @@ TReference Reference(const std::string& path, std::uint8_t options) {
         TStringList values;
         for (table.First(); !table.Eof(); table.Next()) values.Add(ValueText(table, column));
         r.Values = values.Strings();
-    } catch (const Exception&) {
-    }
+    } catch (const Exception&) {}
     return r;
 }
 

@@ -51,11 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                          back.size());
             std::abort();
         }
-    } catch (const Exception&) {
-    }
+    } catch (const Exception&) {}
     try {
         table.SetActive(false);
-    } catch (const Exception&) {
-    }
+    } catch (const Exception&) {}
     return 0;
 }

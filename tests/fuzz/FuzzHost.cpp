@@ -83,7 +83,8 @@ std::string ReadBack(const std::string& json) {
             ++i;
         } else {
             int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
-            if (extra < 0 || i + std::size_t(extra) + 1 >= json.size()) Fail("bad UTF-8 lead", json);
+            if (extra < 0 || i + std::size_t(extra) + 1 >= json.size())
+                Fail("bad UTF-8 lead", json);
             point = c & (0x3F >> extra);
             for (int k = 1; k <= extra; ++k) {
                 unsigned char t = static_cast<unsigned char>(json[i + std::size_t(k)]);
@@ -142,8 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (step.Kind != TStepKind::Wait) runnable.push_back(step);  // no sleeping here
         TRecordingDriver driver;
         RunScript(runnable, "fuzz", driver, [](const auto&) {});
-    } catch (const EScriptError&) {
-    }
+    } catch (const EScriptError&) {}
 
     // The command line, with and without the plug-in option.
     std::vector<std::string> args;
@@ -152,8 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (bool takesPlugin : {false, true}) {
         try {
             ParseHostOptions(args, takesPlugin);
-        } catch (const EHostUsage&) {
-        }
+        } catch (const EHostUsage&) {}
     }
 
     // The call log's text and floats.

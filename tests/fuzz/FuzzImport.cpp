@@ -42,8 +42,7 @@ std::vector<std::string> Columns(const std::string& path) {
         for (int i = 0; i < table.FieldDefs().Count(); ++i)
             names.push_back(table.FieldDefs()[i].Name());
         table.SetActive(false);
-    } catch (const Exception&) {
-    }
+    } catch (const Exception&) {}
     return names;
 }
 

@@ -55,8 +55,7 @@ TEST(CallLog, WritesOneObjectPerLineWithSeqAndEntryFirst) {
         Lines(out.str()),
         ::testing::ElementsAre(
             R"({"seq":1,"entry":"DescribePlugin","name":"Arcview SHP import","kind":2})",
-            R"({"seq":2,"entry":"InitPlugin"})",
-            R"({"seq":3,"entry":"GetLayerInfo","index":1})",
+            R"({"seq":2,"entry":"InitPlugin"})", R"({"seq":3,"entry":"GetLayerInfo","index":1})",
             R"({"seq":4,"entry":"AddPoint","layer":1,"x":0.1,"y":-2,"p1":1e+10,"p2":0,"record":"00ab"})",
             R"({"seq":5,"entry":"AddLine","layer":0,"count":2,"vertices":[[1,2],[3.5,4]]})",
             R"({"seq":6,"entry":"Unused","error":7})",
@@ -73,9 +72,9 @@ TEST(CallLog, FloatsUseTheShortestTextThatReadsBackToTheSameFloat) {
         EXPECT_EQ(std::strtof(text.c_str(), nullptr), v) << text;
         // One significant digit fewer would not do.
         std::string digits = text.substr(0, text.find('e'));
-        digits.erase(std::remove_if(digits.begin(), digits.end(),
-                                    [](char c) { return c < '0' || c > '9'; }),
-                     digits.end());
+        digits.erase(
+            std::remove_if(digits.begin(), digits.end(), [](char c) { return c < '0' || c > '9'; }),
+            digits.end());
         digits.erase(0, digits.find_first_not_of('0'));
         if (digits.size() > 1) {
             char shorter[32];
@@ -88,7 +87,10 @@ TEST(CallLog, FloatsUseTheShortestTextThatReadsBackToTheSameFloat) {
 }
 
 TEST(CallLog, TextIsWrittenAsUtf8FromTheSingleByteCodePage) {
-    EXPECT_EQ(JsonString("Stra\xDF" "e \x80 \x01"), "\"Stra\xC3\x9F" "e \xE2\x82\xAC \\u0001\"");
+    EXPECT_EQ(JsonString("Stra\xDF"
+                         "e \x80 \x01"),
+              "\"Stra\xC3\x9F"
+              "e \xE2\x82\xAC \\u0001\"");
 }
 
 }  // namespace

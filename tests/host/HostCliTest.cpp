@@ -17,15 +17,19 @@ namespace {
 using testsupport::Raises;
 using testsupport::TMatch;
 
-std::vector<std::string> Args(std::initializer_list<const char*> args) { return {args.begin(), args.end()}; }
+std::vector<std::string> Args(std::initializer_list<const char*> args) {
+    return {args.begin(), args.end()};
+}
 
 TEST(HostOptions, ReadsEveryOption) {
-    auto o = ParseHostOptions(Args({"--plugin", "p.dll", "--landscape", "-5,1.5,2e3,1000", "--layer", "Roads",
-                                    "--layer", "Water, north,1.5,-2", "--script", "s.txt", "--log", "-",
-                                    "--svg", "out.svg", "f.shp"}),
-                              true);
+    auto o =
+        ParseHostOptions(Args({"--plugin", "p.dll", "--landscape", "-5,1.5,2e3,1000", "--layer",
+                               "Roads", "--layer", "Water, north,1.5,-2", "--script", "s.txt",
+                               "--log", "-", "--svg", "out.svg", "f.shp"}),
+                         true);
     EXPECT_EQ(o.Plugin, "p.dll");
-    EXPECT_EQ(std::vector<double>({o.MinX, o.MinY, o.MaxX, o.MaxY}), std::vector<double>({-5, 1.5, 2000, 1000}));
+    EXPECT_EQ(std::vector<double>({o.MinX, o.MinY, o.MaxX, o.MaxY}),
+              std::vector<double>({-5, 1.5, 2000, 1000}));
     ASSERT_EQ(o.Layers.size(), 2u);
     EXPECT_EQ(o.Layers[0].Name, "Roads");
     EXPECT_EQ(o.Layers[0].PointParam1, 0);
@@ -40,7 +44,8 @@ TEST(HostOptions, ReadsEveryOption) {
 
 TEST(HostOptions, DefaultsAndNoLayers) {
     auto o = ParseHostOptions({}, false);
-    EXPECT_EQ(std::vector<double>({o.MinX, o.MinY, o.MaxX, o.MaxY}), std::vector<double>({0, 0, 1000, 1000}));
+    EXPECT_EQ(std::vector<double>({o.MinX, o.MinY, o.MaxX, o.MaxY}),
+              std::vector<double>({0, 0, 1000, 1000}));
     ASSERT_EQ(o.Layers.size(), 1u);
     EXPECT_EQ(o.Layers[0].Name, "Terrain");
     EXPECT_TRUE(ParseHostOptions(Args({"--layers", "0"}), false).Layers.empty());
@@ -60,9 +65,11 @@ TEST(HostOptions, RefusesWhatItCannotUse) {
         {Args({"--plugin", "p.dll"}), "unknown option"},  // shpimport links the plug-in
     };
     for (const auto& [args, why] : bad) {
-        EXPECT_TRUE(Raises<EHostUsage>([&] { ParseHostOptions(args, false); }, why, TMatch::Part)) << args[0];
+        EXPECT_TRUE(Raises<EHostUsage>([&] { ParseHostOptions(args, false); }, why, TMatch::Part))
+            << args[0];
     }
-    EXPECT_THROW(ParseHostOptions(Args({"f.shp"}), true), EHostUsage);  // orvane-host needs --plugin
+    EXPECT_THROW(ParseHostOptions(Args({"f.shp"}), true),
+                 EHostUsage);  // orvane-host needs --plugin
 }
 
 TScript Parse(const std::string& text) {
@@ -128,11 +135,14 @@ class TFakeDriver : public TDialogDriver {
 public:
     std::vector<std::string> Done;
     std::map<std::string, TCallLog::TControlState> Controls{
-        {"SelectColCombo", {"SelectColCombo", "Select All", true, {"Select All", "CLASS"}, 0, true}},
+        {"SelectColCombo",
+         {"SelectColCombo", "Select All", true, {"Select All", "CLASS"}, 0, true}},
         {"SelectValueCombo", {"SelectValueCombo", "", true, {}, -1, true}},
         {"ImportCountEdit", {"ImportCountEdit", "Completed", false, {}, -1, true}}};
 
-    void Choose(const std::optional<std::string>& path) override { Done.push_back("choose " + path.value_or("-")); }
+    void Choose(const std::optional<std::string>& path) override {
+        Done.push_back("choose " + path.value_or("-"));
+    }
     void Pick(const std::string& control, int index) override {
         Done.push_back("pick " + control + " " + std::to_string(index));
     }
@@ -161,7 +171,8 @@ TEST(Script, RunsStepsUntilExitAndResolvesEntriesByText) {
                              });
     EXPECT_FALSE(outcome.Failed) << outcome.Message;
     EXPECT_EQ(driver.Done, (std::vector<std::string>{"choose -", "pick SelectColCombo 1", "exit"}));
-    EXPECT_EQ(dumped, (std::vector<std::string>{"SelectColCombo", "SelectValueCombo", "ImportCountEdit"}));
+    EXPECT_EQ(dumped,
+              (std::vector<std::string>{"SelectColCombo", "SelectValueCombo", "ImportCountEdit"}));
 }
 
 // Imports and column picks are timed, in script order, for the hosts' summary.
@@ -217,10 +228,11 @@ TEST(Svg, DrawsEveryShapeInItsLayersColourInsideTheLandscapeFrame) {
         return n;
     };
     EXPECT_EQ(count("<circle"), 2u);
-    EXPECT_EQ(count("fill=\"none\""), 1u);                                 // the line
-    EXPECT_EQ(count("fill-rule=\"evenodd\""), 1u);                         // both rings, one path
-    EXPECT_NE(svg.find("cy=\"-20\""), std::string::npos);                  // y grows upwards
-    EXPECT_NE(svg.find("x=\"0\" y=\"-50\" width=\"100\" height=\"50\""), std::string::npos);  // the frame
+    EXPECT_EQ(count("fill=\"none\""), 1u);                 // the line
+    EXPECT_EQ(count("fill-rule=\"evenodd\""), 1u);         // both rings, one path
+    EXPECT_NE(svg.find("cy=\"-20\""), std::string::npos);  // y grows upwards
+    EXPECT_NE(svg.find("x=\"0\" y=\"-50\" width=\"100\" height=\"50\""),
+              std::string::npos);  // the frame
     EXPECT_NE(svg.find("Roads &amp; &lt;Lakes&gt;"), std::string::npos);
     EXPECT_EQ(count("<g id=\"layer"), 2u);
 }

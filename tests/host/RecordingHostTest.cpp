@@ -54,7 +54,8 @@ TEST(RecordingHost, LayersItDoesNotKnowAreEmptyAndLongNamesFillAll256Bytes) {
     THostDescription d;
     d.Layers = {{std::string(300, 'x'), 1, 2}};
     TRecordingHost host(d);
-    auto getLayer = reinterpret_cast<TGetLayerInfoProc>(host.Services().Entries[kGetLayerInfo].Code);
+    auto getLayer =
+        reinterpret_cast<TGetLayerInfoProc>(host.Services().Entries[kGetLayerInfo].Code);
     TLayerInfo info{};
     getLayer(host.Services().Entries[kGetLayerInfo].Context, 0, &info);
     EXPECT_EQ(std::string(info.Name, 256), std::string(256, 'x'));

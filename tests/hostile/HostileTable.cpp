@@ -32,7 +32,8 @@ using TList = std::optional<std::vector<std::string>>;
 // own type, X and Y; a polyline's is its own type, box, NumParts, NumPoints, part starts, points.
 constexpr std::size_t kContentLength = 4, kContent = 8;
 constexpr std::size_t kOwnType = kContent, kPointX = kContent + 4, kPointY = kContent + 12;
-constexpr std::size_t kNumParts = kContent + 36, kNumPoints = kContent + 40, kPartStarts = kContent + 44;
+constexpr std::size_t kNumParts = kContent + 36, kNumPoints = kContent + 40,
+                      kPartStarts = kContent + 44;
 constexpr std::size_t kHeaderFileCode = 0, kHeaderShapeType = 32;
 // Index: a 100-byte header, then per record its offset and Content Length in 16-bit words.
 constexpr std::size_t kIndexEntries = 100, kIndexEntrySize = 8;
@@ -41,10 +42,11 @@ constexpr std::size_t kDbfCount = 4, kDbfHeaderLength = 8, kDbfRecordLength = 10
 constexpr std::size_t kDbfDescriptors = 32, kDescriptorSize = 32, kDescriptorType = 11;
 
 const TDbfTable& PointTable() {
-    static const TDbfTable table{{{"NAME", 'C', 8}, {"VAL", 'N', 5}, {"DAY", 'D', 8}, {"OK", 'L', 1}},
-                                 {{false, {"alpha", "1", "20200101", "T"}},
-                                  {false, {"beta", "2", "20200202", "F"}},
-                                  {false, {"gamma", "3", "20200303", "T"}}}};
+    static const TDbfTable table{
+        {{"NAME", 'C', 8}, {"VAL", 'N', 5}, {"DAY", 'D', 8}, {"OK", 'L', 1}},
+        {{false, {"alpha", "1", "20200101", "T"}},
+         {false, {"beta", "2", "20200202", "F"}},
+         {false, {"gamma", "3", "20200303", "T"}}}};
     return table;
 }
 constexpr std::size_t kPointTableHeader = 32 + 4 * 32 + 1, kPointTableRecord = 1 + 8 + 5 + 8 + 1;
@@ -72,8 +74,9 @@ TSet Points() {
 
 // A polyline of one part and one of two parts (points 0 and 1, then 2 to 4).
 TSet Lines() {
-    TShapeFile file{TShapeKind::PolyLine,
-                    {{{{{0, 0}, {1, 1}, {2, 2}}}}, {{{{10, 10}, {11, 11}}, {{12, 12}, {13, 13}, {14, 14}}}}}};
+    TShapeFile file{
+        TShapeKind::PolyLine,
+        {{{{{0, 0}, {1, 1}, {2, 2}}}}, {{{{10, 10}, {11, 11}}, {{12, 12}, {13, 13}, {14, 14}}}}}};
     TDbfTable table{{{"NAME", 'C', 8}}, {{false, {"alpha"}}, {false, {"beta"}}}};
     return {ShpBytes(file), ShxBytes(file), DbfBytes(table)};
 }
@@ -84,7 +87,9 @@ std::size_t Vertex(const TSet& set, std::size_t record, std::size_t numParts, st
     return Record(set, record) + kPartStarts + 4 * numParts + 16 * k;
 }
 std::size_t IndexEntry(std::size_t i) { return kIndexEntries + kIndexEntrySize * i; }
-void Insert(TBytes& bytes, std::size_t at, std::size_t count) { bytes.insert(bytes.begin() + long(at), count, 0); }
+void Insert(TBytes& bytes, std::size_t at, std::size_t count) {
+    bytes.insert(bytes.begin() + long(at), count, 0);
+}
 void Text(TBytes& bytes, std::size_t at, const std::string& text) {
     for (std::size_t i = 0; i < text.size(); ++i) bytes.at(at + i) = std::uint8_t(text[i]);
 }
@@ -112,13 +117,20 @@ struct TRow {
     TList Columns = std::nullopt, Values = std::nullopt;  // the lists, where the row is about them
 };
 
-
 std::vector<TRow> Rows() {
     auto points = [](std::function<void(TSet&)> damage) {
-        return [damage] { TSet s = Points(); damage(s); return s; };
+        return [damage] {
+            TSet s = Points();
+            damage(s);
+            return s;
+        };
     };
     auto lines = [](std::function<void(TSet&)> damage) {
-        return [damage] { TSet s = Lines(); damage(s); return s; };
+        return [damage] {
+            TSet s = Lines();
+            damage(s);
+            return s;
+        };
     };
     const double kNaN = std::numeric_limits<double>::quiet_NaN();
     const double kInf = std::numeric_limits<double>::infinity();
@@ -134,150 +146,361 @@ std::vector<TRow> Rows() {
         // Main files read without an index: the walk follows the Content Lengths. One that
         // reaches past the end ends the import; a wrong one costs its record and the walk's
         // step with the records after it.
-        {"shp-content-negative", unindexed(1, -1),
-         "import", {}, "Completed", "P1,2"},
-        {"shp-content-zero", unindexed(1, 0),
-         "import", {}, "Completed", "P1,2"},
-        {"shp-content-odd", unindexed(0, 11),
-         "import", {}, "Completed", "P1,2"},
-        {"shp-content-huge", unindexed(1, 0x7FFFFFFF),
-         "import", {}, "Completed", "P1,2"},
-        {"shp-content-beyond-end", unindexed(2, 11),
-         "import", {}, "Completed", "P1,2 P3,4"},
+        {"shp-content-negative", unindexed(1, -1), "import", {}, "Completed", "P1,2"},
+        {"shp-content-zero", unindexed(1, 0), "import", {}, "Completed", "P1,2"},
+        {"shp-content-odd", unindexed(0, 11), "import", {}, "Completed", "P1,2"},
+        {"shp-content-huge", unindexed(1, 0x7FFFFFFF), "import", {}, "Completed", "P1,2"},
+        {"shp-content-beyond-end", unindexed(2, 11), "import", {}, "Completed", "P1,2 P3,4"},
         // Read through the index, a record whose header contradicts its entry sends nothing.
-        {"shp-content-against-index", points([](TSet& s) { PatchI32BE(s.Shp, Record(s, 1) + kContentLength, 9); }),
-         "import", {}, "Completed", "P1,2 P5,6"},
+        {"shp-content-against-index",
+         points([](TSet& s) { PatchI32BE(s.Shp, Record(s, 1) + kContentLength, 9); }),
+         "import",
+         {},
+         "Completed",
+         "P1,2 P5,6"},
         // Counts that do not fit their record: that record sends nothing.
-        {"shp-numparts-negative", lines([](TSet& s) { PatchI32LE(s.Shp, Record(s, 0) + kNumParts, -1); }),
-         "import", {}, "Completed", kLine1},
-        {"shp-numparts-huge", lines([](TSet& s) { PatchI32LE(s.Shp, Record(s, 0) + kNumParts, 0x7FFFFFFF); }),
-         "import", {}, "Completed", kLine1},
-        {"shp-numpoints-negative", lines([](TSet& s) { PatchI32LE(s.Shp, Record(s, 1) + kNumPoints, -1); }),
-         "import", {}, "Completed", "L[[0,0],[1,1],[2,2]]"},
-        {"shp-numpoints-huge", lines([](TSet& s) { PatchI32LE(s.Shp, Record(s, 1) + kNumPoints, 0x7FFFFFFF); }),
-         "import", {}, "Completed", "L[[0,0],[1,1],[2,2]]"},
+        {"shp-numparts-negative",
+         lines([](TSet& s) { PatchI32LE(s.Shp, Record(s, 0) + kNumParts, -1); }),
+         "import",
+         {},
+         "Completed",
+         kLine1},
+        {"shp-numparts-huge",
+         lines([](TSet& s) { PatchI32LE(s.Shp, Record(s, 0) + kNumParts, 0x7FFFFFFF); }),
+         "import",
+         {},
+         "Completed",
+         kLine1},
+        {"shp-numpoints-negative",
+         lines([](TSet& s) { PatchI32LE(s.Shp, Record(s, 1) + kNumPoints, -1); }),
+         "import",
+         {},
+         "Completed",
+         "L[[0,0],[1,1],[2,2]]"},
+        {"shp-numpoints-huge",
+         lines([](TSet& s) { PatchI32LE(s.Shp, Record(s, 1) + kNumPoints, 0x7FFFFFFF); }),
+         "import",
+         {},
+         "Completed",
+         "L[[0,0],[1,1],[2,2]]"},
         // Starts 2, 0: a start counts only above the one before, so points 0 and 1 belong to
         // no part and one part of three remains.
-        {"shp-part-starts-out-of-order", lines([](TSet& s) {
+        {"shp-part-starts-out-of-order",
+         lines([](TSet& s) {
              PatchI32LE(s.Shp, Record(s, 1) + kPartStarts, 2);
              PatchI32LE(s.Shp, Record(s, 1) + kPartStarts + 4, 0);
          }),
-         "import", {}, "Completed", "L[[0,0],[1,1],[2,2]] L[[12,12],[13,13],[14,14]]"},
+         "import",
+         {},
+         "Completed",
+         "L[[0,0],[1,1],[2,2]] L[[12,12],[13,13],[14,14]]"},
         // A point the host cannot hold as float32 is left out; such a vertex arrives as 0.
-        {"shp-point-x-nan", points([=](TSet& s) { PatchF64LE(s.Shp, Record(s, 1) + kPointX, kNaN); }),
-         "import", {}, "Completed", "P1,2 P5,6"},
-        {"shp-point-y-huge", points([](TSet& s) { PatchF64LE(s.Shp, Record(s, 2) + kPointY, 1e39); }),
-         "import", {}, "Completed", "P1,2 P3,4"},
-        {"shp-vertex-infinite", lines([=](TSet& s) { PatchF64LE(s.Shp, Vertex(s, 0, 1, 1), kInf); }),
-         "import", {}, "Completed", "L[[0,0],[0,1],[2,2]] " + kLine1},
-        {"shp-vertex-huge", lines([](TSet& s) { PatchF64LE(s.Shp, Vertex(s, 1, 2, 3) + 8, -1e39); }),
-         "import", {}, "Completed", "L[[0,0],[1,1],[2,2]] L[[10,10],[11,11]] L[[12,12],[13,0],[14,14]]"},
+        {"shp-point-x-nan",
+         points([=](TSet& s) { PatchF64LE(s.Shp, Record(s, 1) + kPointX, kNaN); }),
+         "import",
+         {},
+         "Completed",
+         "P1,2 P5,6"},
+        {"shp-point-y-huge",
+         points([](TSet& s) { PatchF64LE(s.Shp, Record(s, 2) + kPointY, 1e39); }),
+         "import",
+         {},
+         "Completed",
+         "P1,2 P3,4"},
+        {"shp-vertex-infinite",
+         lines([=](TSet& s) { PatchF64LE(s.Shp, Vertex(s, 0, 1, 1), kInf); }),
+         "import",
+         {},
+         "Completed",
+         "L[[0,0],[0,1],[2,2]] " + kLine1},
+        {"shp-vertex-huge",
+         lines([](TSet& s) { PatchF64LE(s.Shp, Vertex(s, 1, 2, 3) + 8, -1e39); }),
+         "import",
+         {},
+         "Completed",
+         "L[[0,0],[1,1],[2,2]] L[[10,10],[11,11]] L[[12,12],[13,0],[14,14]]"},
         // A record of another type than the file's sends nothing.
-        {"shp-record-type-polyline-in-points", points([](TSet& s) { PatchI32LE(s.Shp, Record(s, 1) + kOwnType, 3); }),
-         "import", {}, "Completed", "P1,2 P5,6"},
-        {"shp-record-type-polygon-in-lines", lines([](TSet& s) { PatchI32LE(s.Shp, Record(s, 0) + kOwnType, 5); }),
-         "import", {}, "Completed", kLine1},
+        {"shp-record-type-polyline-in-points",
+         points([](TSet& s) { PatchI32LE(s.Shp, Record(s, 1) + kOwnType, 3); }),
+         "import",
+         {},
+         "Completed",
+         "P1,2 P5,6"},
+        {"shp-record-type-polygon-in-lines",
+         lines([](TSet& s) { PatchI32LE(s.Shp, Record(s, 0) + kOwnType, 5); }),
+         "import",
+         {},
+         "Completed",
+         kLine1},
         // The probe refuses these; Import stays usable, and the import reads a type it does not
         // know as records of nothing.
-        {"shp-header-type-multipoint", points([](TSet& s) { PatchI32LE(s.Shp, kHeaderShapeType, 8); }),
-         "import", {kE0116}, "Completed", ""},
-        {"shp-file-code", points([](TSet& s) { PatchI32BE(s.Shp, kHeaderFileCode, 9995); }),
-         "import", {kE0115, kE0115}, "", ""},
+        {"shp-header-type-multipoint",
+         points([](TSet& s) { PatchI32LE(s.Shp, kHeaderShapeType, 8); }),
+         "import",
+         {kE0116},
+         "Completed",
+         ""},
+        {"shp-file-code",
+         points([](TSet& s) { PatchI32BE(s.Shp, kHeaderFileCode, 9995); }),
+         "import",
+         {kE0115, kE0115},
+         "",
+         ""},
 
         // The index: an entry that points outside the records, or at bytes whose header does
         // not repeat its Content Length, sends nothing and the next entry is still read.
-        {"shx-offset-beyond-end", points([](TSet& s) { PatchI32BE(s.Shx, IndexEntry(1), 0x00100000); }),
-         "import", {}, "Completed", "P1,2 P5,6"},
-        {"shx-offset-into-header", points([](TSet& s) { PatchI32BE(s.Shx, IndexEntry(1), 10); }),
-         "import", {}, "Completed", "P1,2 P5,6"},
-        {"shx-offset-negative", points([](TSet& s) { PatchI32BE(s.Shx, IndexEntry(1), -1); }),
-         "import", {}, "Completed", "P1,2 P5,6"},
-        {"shx-offset-overlapping", points([](TSet& s) { PatchI32BE(s.Shx, IndexEntry(1), 50 + 2); }),
-         "import", {}, "Completed", "P1,2 P5,6"},
-        {"shx-all-to-one-record", points([](TSet& s) {
+        {"shx-offset-beyond-end",
+         points([](TSet& s) { PatchI32BE(s.Shx, IndexEntry(1), 0x00100000); }),
+         "import",
+         {},
+         "Completed",
+         "P1,2 P5,6"},
+        {"shx-offset-into-header",
+         points([](TSet& s) { PatchI32BE(s.Shx, IndexEntry(1), 10); }),
+         "import",
+         {},
+         "Completed",
+         "P1,2 P5,6"},
+        {"shx-offset-negative",
+         points([](TSet& s) { PatchI32BE(s.Shx, IndexEntry(1), -1); }),
+         "import",
+         {},
+         "Completed",
+         "P1,2 P5,6"},
+        {"shx-offset-overlapping",
+         points([](TSet& s) { PatchI32BE(s.Shx, IndexEntry(1), 50 + 2); }),
+         "import",
+         {},
+         "Completed",
+         "P1,2 P5,6"},
+        {"shx-all-to-one-record",
+         points([](TSet& s) {
              PatchI32BE(s.Shx, IndexEntry(1), 50);
              PatchI32BE(s.Shx, IndexEntry(2), 50);
          }),
-         "import", {}, "Completed", "P1,2 P1,2 P1,2"},
+         "import",
+         {},
+         "Completed",
+         "P1,2 P1,2 P1,2"},
         // The index decides which records there are.
-        {"shx-too-few-entries", points([](TSet& s) { s.Shx.resize(IndexEntry(2)); }),
-         "import", {}, "Completed", "P1,2 P3,4"},
-        {"shx-too-many-entries", points([](TSet& s) { s.Shx.resize(IndexEntry(4)); }),
-         "import", {}, "Completed", kAllPoints},
+        {"shx-too-few-entries",
+         points([](TSet& s) { s.Shx.resize(IndexEntry(2)); }),
+         "import",
+         {},
+         "Completed",
+         "P1,2 P3,4"},
+        {"shx-too-many-entries",
+         points([](TSet& s) { s.Shx.resize(IndexEntry(4)); }),
+         "import",
+         {},
+         "Completed",
+         kAllPoints},
         // An index that is not one is not used: the main file is walked instead.
-        {"shx-file-code", points([](TSet& s) {
+        {"shx-file-code",
+         points([](TSet& s) {
              PatchI32BE(s.Shx, kHeaderFileCode, 9995);
              PatchI32BE(s.Shx, IndexEntry(1), -1);
          }),
-         "import", {}, "Completed", kAllPoints},
+         "import",
+         {},
+         "Completed",
+         kAllPoints},
 
         // Tables. The third shape meets the third row: "gamma" imports (5,6) alone.
-        {"dbf-header-length-below-32", points([](TSet& s) { PatchU16LE(s.Dbf, kDbfHeaderLength, 20); }),
-         "import", {}, "Completed", kAllPoints, std::vector<std::string>{"Select All"}},
-        {"dbf-header-padded", points([](TSet& s) {
+        {"dbf-header-length-below-32",
+         points([](TSet& s) { PatchU16LE(s.Dbf, kDbfHeaderLength, 20); }),
+         "import",
+         {},
+         "Completed",
+         kAllPoints,
+         std::vector<std::string>{"Select All"}},
+        {"dbf-header-padded",
+         points([](TSet& s) {
              Insert(s.Dbf, kPointTableHeader, 32);
              PatchU16LE(s.Dbf, kDbfHeaderLength, std::uint16_t(kPointTableHeader + 32));
          }),
-         kByName, {}, "Completed", "P5,6", kColumns, kNames},
-        {"dbf-header-backlink", points([](TSet& s) {
+         kByName,
+         {},
+         "Completed",
+         "P5,6",
+         kColumns,
+         kNames},
+        {"dbf-header-backlink",
+         points([](TSet& s) {
              Insert(s.Dbf, kPointTableHeader, 263);
              PatchU16LE(s.Dbf, kDbfHeaderLength, std::uint16_t(kPointTableHeader + 263));
          }),
-         kByName, {}, "Completed", "P5,6", kColumns, kNames},
-        {"dbf-header-one-extra-byte", points([](TSet& s) {
+         kByName,
+         {},
+         "Completed",
+         "P5,6",
+         kColumns,
+         kNames},
+        {"dbf-header-one-extra-byte",
+         points([](TSet& s) {
              Insert(s.Dbf, kPointTableHeader, 1);
              PatchU16LE(s.Dbf, kDbfHeaderLength, std::uint16_t(kPointTableHeader + 1));
          }),
          // read one byte early, the numbers would take the blank before them and be none
-         "column VAL\nvalue 3\nimport", {}, "Completed", "P5,6", kColumns, std::vector<std::string>{"1", "2", "3"}},
+         "column VAL\nvalue 3\nimport",
+         {},
+         "Completed",
+         "P5,6",
+         kColumns,
+         std::vector<std::string>{"1", "2", "3"}},
         // The header's record length is not what records are read by.
-        {"dbf-record-length-0", points([](TSet& s) { PatchU16LE(s.Dbf, kDbfRecordLength, 0); }),
-         kByName, {}, "Completed", "P5,6", kColumns, kNames},
-        {"dbf-record-length-1", points([](TSet& s) { PatchU16LE(s.Dbf, kDbfRecordLength, 1); }),
-         kByName, {}, "Completed", "P5,6", kColumns, kNames},
-        {"dbf-record-length-65535", points([](TSet& s) { PatchU16LE(s.Dbf, kDbfRecordLength, 65535); }),
-         kByName, {}, "Completed", "P5,6", kColumns, kNames},
+        {"dbf-record-length-0",
+         points([](TSet& s) { PatchU16LE(s.Dbf, kDbfRecordLength, 0); }),
+         kByName,
+         {},
+         "Completed",
+         "P5,6",
+         kColumns,
+         kNames},
+        {"dbf-record-length-1",
+         points([](TSet& s) { PatchU16LE(s.Dbf, kDbfRecordLength, 1); }),
+         kByName,
+         {},
+         "Completed",
+         "P5,6",
+         kColumns,
+         kNames},
+        {"dbf-record-length-65535",
+         points([](TSet& s) { PatchU16LE(s.Dbf, kDbfRecordLength, 65535); }),
+         kByName,
+         {},
+         "Completed",
+         "P5,6",
+         kColumns,
+         kNames},
         // Record counts: a huge one lists what the file holds (its end-of-file byte taken off,
         // so it holds exactly three); none or a negative one lists nothing, and every shape
         // then has the empty value that the empty choice asks for.
-        {"dbf-count-huge", points([](TSet& s) { PatchI32LE(s.Dbf, kDbfCount, 0x7FFFFFFF); }),
-         kByName, {}, "Completed", "P5,6", kColumns, kNames},
-        {"dbf-count-negative", points([](TSet& s) { PatchI32LE(s.Dbf, kDbfCount, -1); }),
-         "column NAME\nimport", {}, "Completed", kAllPoints, kColumns, std::vector<std::string>{}},
-        {"dbf-count-zero", points([](TSet& s) { PatchI32LE(s.Dbf, kDbfCount, 0); }),
-         "column NAME\nimport", {}, "Completed", kAllPoints, kColumns, std::vector<std::string>{}},
+        {"dbf-count-huge",
+         points([](TSet& s) { PatchI32LE(s.Dbf, kDbfCount, 0x7FFFFFFF); }),
+         kByName,
+         {},
+         "Completed",
+         "P5,6",
+         kColumns,
+         kNames},
+        {"dbf-count-negative",
+         points([](TSet& s) { PatchI32LE(s.Dbf, kDbfCount, -1); }),
+         "column NAME\nimport",
+         {},
+         "Completed",
+         kAllPoints,
+         kColumns,
+         std::vector<std::string>{}},
+        {"dbf-count-zero",
+         points([](TSet& s) { PatchI32LE(s.Dbf, kDbfCount, 0); }),
+         "column NAME\nimport",
+         {},
+         "Completed",
+         kAllPoints,
+         kColumns,
+         std::vector<std::string>{}},
         // Two rows for three shapes: the third shape has no row, so no value.
-        {"dbf-count-below-shapes", points([](TSet& s) { PatchI32LE(s.Dbf, kDbfCount, 2); }),
-         "column NAME\nvalue beta\nimport", {}, "Completed", "P3,4", kColumns,
+        {"dbf-count-below-shapes",
+         points([](TSet& s) { PatchI32LE(s.Dbf, kDbfCount, 2); }),
+         "column NAME\nvalue beta\nimport",
+         {},
+         "Completed",
+         "P3,4",
+         kColumns,
          std::vector<std::string>{"alpha", "beta"}},
         // Cut inside the last record after its name: the rest reads as blanks.
-        {"dbf-short-table", points([](TSet& s) { s.Dbf.resize(PointCell(2, "VAL")); }),
-         kByName, {}, "Completed", "P5,6", kColumns, kNames},
-        {"dbf-missing", points([](TSet& s) { s.HasDbf = false; }),
-         "import", {kE0117, kE0117}, "", "", std::vector<std::string>{}},
-        {"dbf-unknown-field-type", points([](TSet& s) { s.Dbf.at(kDbfDescriptors + kDescriptorSize + kDescriptorType) = 'M'; }),
-         "import", {kE0117, kE0117}, "", "", std::vector<std::string>{}},
-        {"dbf-no-terminator", points([](TSet& s) { s.Dbf.at(kPointTableHeader - 1) = ' '; }),
-         kByName, {}, "Completed", "P5,6", kColumns, kNames},
+        {"dbf-short-table",
+         points([](TSet& s) { s.Dbf.resize(PointCell(2, "VAL")); }),
+         kByName,
+         {},
+         "Completed",
+         "P5,6",
+         kColumns,
+         kNames},
+        {"dbf-missing",
+         points([](TSet& s) { s.HasDbf = false; }),
+         "import",
+         {kE0117, kE0117},
+         "",
+         "",
+         std::vector<std::string>{}},
+        {"dbf-unknown-field-type",
+         points(
+             [](TSet& s) { s.Dbf.at(kDbfDescriptors + kDescriptorSize + kDescriptorType) = 'M'; }),
+         "import",
+         {kE0117, kE0117},
+         "",
+         "",
+         std::vector<std::string>{}},
+        {"dbf-no-terminator",
+         points([](TSet& s) { s.Dbf.at(kPointTableHeader - 1) = ' '; }),
+         kByName,
+         {},
+         "Completed",
+         "P5,6",
+         kColumns,
+         kNames},
         // A number or logical that is none reads as no value, listed as the empty entry; a
         // date that is none cannot be shown, so listing or comparing it fails.
-        {"dbf-garbage-number", points([](TSet& s) { Text(s.Dbf, PointCell(1, "VAL"), "x!?-."); }),
-         "column VAL\nvalue \"\"\nimport", {}, "Completed", "P3,4", kColumns, std::vector<std::string>{"", "1", "3"}},
-        {"dbf-garbage-date", points([](TSet& s) { Text(s.Dbf, PointCell(1, "DAY"), "2020AB01"); }),
+        {"dbf-garbage-number",
+         points([](TSet& s) { Text(s.Dbf, PointCell(1, "VAL"), "x!?-."); }),
+         "column VAL\nvalue \"\"\nimport",
+         {},
+         "Completed",
+         "P3,4",
+         kColumns,
+         std::vector<std::string>{"", "1", "3"}},
+        {"dbf-garbage-date",
+         points([](TSet& s) { Text(s.Dbf, PointCell(1, "DAY"), "2020AB01"); }),
          "column DAY\nimport",
-         {"SelectColComboChange (arcview, line 466)", "ImportSHP (arcview, line 339)"}, "2", "", kColumns,
+         {"SelectColComboChange (arcview, line 466)", "ImportSHP (arcview, line 339)"},
+         "2",
+         "",
+         kColumns,
          std::vector<std::string>{}},
-        {"dbf-garbage-logical", points([](TSet& s) { Text(s.Dbf, PointCell(1, "OK"), "X"); }),
-         "column OK\nvalue \"\"\nimport", {}, "Completed", "P3,4", kColumns, std::vector<std::string>{"", "True"}},
+        {"dbf-garbage-logical",
+         points([](TSet& s) { Text(s.Dbf, PointCell(1, "OK"), "X"); }),
+         "column OK\nvalue \"\"\nimport",
+         {},
+         "Completed",
+         "P3,4",
+         kColumns,
+         std::vector<std::string>{"", "True"}},
         // A deleted row is no row to list and matches no value; the shapes keep their rows.
-        {"dbf-deleted-row", points([](TSet& s) { s.Dbf.at(kPointTableHeader + kPointTableRecord) = '*'; }),
-         kByName, {}, "Completed", "P5,6", kColumns, std::vector<std::string>{"alpha", "gamma"}},
+        {"dbf-deleted-row",
+         points([](TSet& s) { s.Dbf.at(kPointTableHeader + kPointTableRecord) = '*'; }),
+         kByName,
+         {},
+         "Completed",
+         "P5,6",
+         kColumns,
+         std::vector<std::string>{"alpha", "gamma"}},
 
         // Extensions in capitals find each other whatever the case of the chosen name.
-        {"ext-upper-case", points([](TSet& s) { s.ShpExt = "SHP"; s.ShxExt = "SHX"; s.DbfExt = "DBF"; }),
-         kByName, {}, "Completed", "P5,6", kColumns, kNames},
-        {"ext-mixed-case", points([](TSet& s) { s.ShxExt = "SHX"; s.DbfExt = "DBF"; }),
-         kByName, {}, "Completed", "P5,6", kColumns, kNames},
+        {"ext-upper-case",
+         points([](TSet& s) {
+             s.ShpExt = "SHP";
+             s.ShxExt = "SHX";
+             s.DbfExt = "DBF";
+         }),
+         kByName,
+         {},
+         "Completed",
+         "P5,6",
+         kColumns,
+         kNames},
+        {"ext-mixed-case",
+         points([](TSet& s) {
+             s.ShxExt = "SHX";
+             s.DbfExt = "DBF";
+         }),
+         kByName,
+         {},
+         "Completed",
+         "P5,6",
+         kColumns,
+         kNames},
     };
 }
 
@@ -328,7 +551,8 @@ int Make(const std::string& folder) {
         for (const TRow* row : Run(rows, group)) {
             script << "# " << row->Name << "\n";
             if (ProbeStops(*row)) script << "choose @DIR@/good-" << group + 1 << ".shp\n";
-            script << "choose @DIR@/" << row->Name << "." << extension[std::size_t(row - rows.data())] << "\n"
+            script << "choose @DIR@/" << row->Name << "."
+                   << extension[std::size_t(row - rows.data())] << "\n"
                    << row->Steps << "\ndump\n";
         }
         script << "exit\n";
@@ -351,11 +575,16 @@ std::string JsonText(const std::string& line, std::size_t at) {
     for (std::size_t i = at + 1; i < line.size() && line[i] != '"'; ++i) {
         if (line[i] == '\\' && i + 1 < line.size()) {
             char c = line[++i];
-            if (c == 'n') out += '\n';
-            else if (c == 't') out += '\t';
-            else if (c == 'r') out += '\r';
-            else if (c == 'u' && i + 4 < line.size()) out += char(std::stoi(line.substr(i + 1, 4), nullptr, 16)), i += 4;
-            else out += c;
+            if (c == 'n')
+                out += '\n';
+            else if (c == 't')
+                out += '\t';
+            else if (c == 'r')
+                out += '\r';
+            else if (c == 'u' && i + 4 < line.size())
+                out += char(std::stoi(line.substr(i + 1, 4), nullptr, 16)), i += 4;
+            else
+                out += c;
         } else {
             out += line[i];
         }
@@ -372,11 +601,13 @@ std::string JsonRaw(const std::string& line, const std::string& key, std::size_t
     std::size_t end = at;
     for (; end < line.size(); ++end) {
         char c = line[end];
-        if (c == '[' || c == '{') ++depth;
+        if (c == '[' || c == '{')
+            ++depth;
         else if (c == ']' || c == '}') {
             if (depth == 0) break;
             --depth;
-        } else if (c == ',' && depth == 0) break;
+        } else if (c == ',' && depth == 0)
+            break;
     }
     return line.substr(at, end - at);
 }
@@ -434,10 +665,11 @@ std::vector<TSegment> Segments(const std::string& path) {
         if (entry == "MessageBox") {
             s.Messages.push_back(JsonText(line, line.find("\"text\":") + 7));
         } else if (entry == "AddPoint") {
-            s.Arrives += (s.Arrives.empty() ? "P" : " P") + JsonRaw(line, "x") + "," + JsonRaw(line, "y");
+            s.Arrives +=
+                (s.Arrives.empty() ? "P" : " P") + JsonRaw(line, "x") + "," + JsonRaw(line, "y");
         } else if (entry == "AddLine" || entry == "AddPolygon") {
-            s.Arrives += (s.Arrives.empty() ? "" : " ") + std::string(entry == "AddLine" ? "L" : "G") +
-                         JsonRaw(line, "vertices");
+            s.Arrives += (s.Arrives.empty() ? "" : " ") +
+                         std::string(entry == "AddLine" ? "L" : "G") + JsonRaw(line, "vertices");
         } else if (entry != "Dialog") {
             continue;  // the run's own calls: the layer fetched at each import and the like
         }
@@ -460,14 +692,18 @@ std::string Quoted(const std::vector<std::string>& list) {
 // What is wrong with one host's outcome of a row; empty when nothing is.
 std::string Mismatch(const TRow& row, const TSegment& s) {
     std::ostringstream why;
-    if (s.Messages != row.Messages) why << " messages " << Quoted(s.Messages) << ", expected " << Quoted(row.Messages) << ";";
+    if (s.Messages != row.Messages)
+        why << " messages " << Quoted(s.Messages) << ", expected " << Quoted(row.Messages) << ";";
     std::string count = Control(s.Dump, "ImportCountEdit").Text;
     if (count != row.Count) why << " count '" << count << "', expected '" << row.Count << "';";
-    if (s.Arrives != row.Arrives) why << " arrived '" << s.Arrives << "', expected '" << row.Arrives << "';";
+    if (s.Arrives != row.Arrives)
+        why << " arrived '" << s.Arrives << "', expected '" << row.Arrives << "';";
     auto list = [&](const char* control, const TList& expected) {
         if (!expected) return;
         auto items = Control(s.Dump, control).Items;
-        if (items != *expected) why << " " << control << " " << Quoted(items) << ", expected " << Quoted(*expected) << ";";
+        if (items != *expected)
+            why << " " << control << " " << Quoted(items) << ", expected " << Quoted(*expected)
+                << ";";
     };
     list("SelectColCombo", row.Columns);
     list("SelectValueCombo", row.Values);

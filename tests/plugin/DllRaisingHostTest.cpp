@@ -58,10 +58,13 @@ private:
     void Play() {
         while (!stop_) {
             Sleep(50);
-            EnumThreadWindows(uiThread_, [](HWND window, LPARAM self) WINAPI -> BOOL {
-                reinterpret_cast<TUser*>(self)->Answer(window);
-                return TRUE;
-            }, LPARAM(this));
+            EnumThreadWindows(
+                uiThread_,
+                [](HWND window, LPARAM self) WINAPI -> BOOL {
+                    reinterpret_cast<TUser*>(self)->Answer(window);
+                    return TRUE;
+                },
+                LPARAM(this));
         }
     }
     void Answer(HWND window) {
@@ -80,7 +83,8 @@ private:
         }
         // Answered once: the box may still be visible on the next round.
         ShowWindow(window, SW_HIDE);
-        PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(GetDlgItem(window, IDOK)));
+        PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                     LPARAM(GetDlgItem(window, IDOK)));
     }
 
     DWORD uiThread_;

@@ -125,8 +125,8 @@ TEST(HostBoundary, RawBytesSitAtTheHostsOffsets) {
     InitHostServices(host.Services());
     auto table = reinterpret_cast<const std::uint8_t*>(&HostServices());
     for (int n = 0; n < kHostEntryCount; ++n) {
-        EXPECT_EQ(U32(table + 8 * n), std::uint32_t(reinterpret_cast<std::uintptr_t>(
-                                          host.Services().Entries[n].Code)));
+        EXPECT_EQ(U32(table + 8 * n),
+                  std::uint32_t(reinterpret_cast<std::uintptr_t>(host.Services().Entries[n].Code)));
         EXPECT_EQ(U32(table + 8 * n + 4), host.Services().Entries[0].Context);
     }
 

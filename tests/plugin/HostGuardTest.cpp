@@ -18,9 +18,9 @@
 
 namespace {
 
-using testsupport::TTempFolder;
 using sample::TShape;
 using sample::TShapeKind;
+using testsupport::TTempFolder;
 
 constexpr int kEvery = INT_MAX;
 
@@ -74,14 +74,14 @@ void SetHostFpuModes() {
 
 [[noreturn]] void Fail(THow how) {
     switch (how) {
-        case THow::Fault: *gNowhere = 1; break;
-        case THow::MessFpu:
+    case THow::Fault: *gNowhere = 1; break;
+    case THow::MessFpu:
 #if defined(_WIN32) && defined(__i386__)
-            SetHostFpuModes();
-            asm volatile("fld1\n\tfldpi");
+        SetHostFpuModes();
+        asm volatile("fld1\n\tfldpi");
 #endif
-            break;
-        case THow::Raise: break;
+        break;
+    case THow::Raise: break;
     }
 #ifdef _WIN32
     RaiseException(kHostCode, 0, 0, nullptr);
@@ -97,7 +97,8 @@ Proc Forward(THostEntryIndex entry) {
 }
 void Enter(THostEntryIndex entry) {
     int call = ++gCalls[entry];
-    if (entry == gFailure.Entry && call >= gFailure.From && call <= gFailure.Until) Fail(gFailure.How);
+    if (entry == gFailure.Entry && call >= gFailure.From && call <= gFailure.Until)
+        Fail(gFailure.How);
 }
 
 void ORV_STDCALL GetLandscapeInfoEntry(std::uint32_t context, TLandscapeInfo* info) {
@@ -132,7 +133,8 @@ void* RegistrationHead() { return reinterpret_cast<void*>(__readfsdword(0)); }
 // The text shown for a failure of the entry.
 std::string Shown(const std::string& entry, THow how = THow::Raise) {
 #ifdef _WIN32
-    return entry + (how == THow::Fault ? " raised exception C0000005" : " raised exception E0484F53");
+    return entry +
+           (how == THow::Fault ? " raised exception C0000005" : " raised exception E0484F53");
 #else
     return entry + " raised an exception: host failure";
 #endif
@@ -154,7 +156,8 @@ protected:
                         {TShape{{{{0, 0}, {1, 1}}, {{2, 2}, {3, 3}, {4, 4}}}},
                          TShape{{{{0, 0}, {1, 0}, {1, 1}, {0, 1}}}}}});
         write("rings", {TShapeKind::Polygon,
-                        {TShape{{{{0, 0}, {0, 4}, {4, 4}, {0, 0}}, {{1, 1}, {1, 2}, {2, 2}, {2, 1}, {1, 1}}}}}});
+                        {TShape{{{{0, 0}, {0, 4}, {4, 4}, {0, 0}},
+                                 {{1, 1}, {1, 2}, {2, 2}, {2, 1}, {1, 1}}}}}});
     }
     void TearDown() override {
         gFailure = {};
@@ -206,7 +209,8 @@ protected:
             if (call.Entry == "AddPoint")
                 std::snprintf(text, sizeof text, "AddPoint %g", call.X);
             else if (call.Entry == "AddLine" || call.Entry == "AddPolygon")
-                std::snprintf(text, sizeof text, "%s %zu", call.Entry.c_str(), call.Vertices.size());
+                std::snprintf(text, sizeof text, "%s %zu", call.Entry.c_str(),
+                              call.Vertices.size());
             else
                 std::snprintf(text, sizeof text, "%s", call.Entry.c_str());
             calls.push_back(text);
@@ -222,8 +226,8 @@ protected:
 };
 
 const std::vector<std::string> kWholeRun{
-    "GetLandscapeInfo", "GetLayerInfo", "GetLayerInfo", "AddPoint 1",   "AddPoint 0.1",
-    "GetLayerInfo",     "AddLine 2",    "AddLine 3",    "AddLine 4",    "GetLayerInfo",
+    "GetLandscapeInfo", "GetLayerInfo", "GetLayerInfo", "AddPoint 1", "AddPoint 0.1",
+    "GetLayerInfo",     "AddLine 2",    "AddLine 3",    "AddLine 4",  "GetLayerInfo",
     "AddPolygon 4",     "AddPolygon 5", "EndRun"};
 
 std::vector<std::string> Without(std::vector<std::string> calls, std::vector<std::string> left) {
@@ -245,28 +249,76 @@ const std::vector<std::string> kCompleted(3, "Completed");
 std::vector<TCase> Cases() {
     std::vector<TCase> cases = {
         {"LandscapeInfo", {kGetLandscapeInfo, 1, kEvery}, 0, {Shown("GetLandscapeInfo")}, {}, {}},
-        {"FirstLayerOfTheList", {kGetLayerInfo, 1, 1}, 0, {Shown("GetLayerInfo")}, {}, {"GetLandscapeInfo"}},
-        {"EveryLayer", {kGetLayerInfo, 1, kEvery}, 0, {Shown("GetLayerInfo")}, {}, {"GetLandscapeInfo"}},
-        {"LayerOfTheSecondImport", {kGetLayerInfo, 3, 3}, 1, {Shown("GetLayerInfo")},
+        {"FirstLayerOfTheList",
+         {kGetLayerInfo, 1, 1},
+         0,
+         {Shown("GetLayerInfo")},
+         {},
+         {"GetLandscapeInfo"}},
+        {"EveryLayer",
+         {kGetLayerInfo, 1, kEvery},
+         0,
+         {Shown("GetLayerInfo")},
+         {},
+         {"GetLandscapeInfo"}},
+        {"LayerOfTheSecondImport",
+         {kGetLayerInfo, 3, 3},
+         1,
+         {Shown("GetLayerInfo")},
          {"Completed", "", "Completed"},
-         {"GetLandscapeInfo", "GetLayerInfo", "GetLayerInfo", "AddPoint 1", "AddPoint 0.1", "GetLayerInfo",
-          "AddPolygon 4", "AddPolygon 5", "EndRun"}},
-        {"LayerOfEveryImport", {kGetLayerInfo, 2, kEvery}, 1, std::vector<std::string>(3, Shown("GetLayerInfo")),
-         {"", "", ""}, {"GetLandscapeInfo", "GetLayerInfo", "EndRun"}},
+         {"GetLandscapeInfo", "GetLayerInfo", "GetLayerInfo", "AddPoint 1", "AddPoint 0.1",
+          "GetLayerInfo", "AddPolygon 4", "AddPolygon 5", "EndRun"}},
+        {"LayerOfEveryImport",
+         {kGetLayerInfo, 2, kEvery},
+         1,
+         std::vector<std::string>(3, Shown("GetLayerInfo")),
+         {"", "", ""},
+         {"GetLandscapeInfo", "GetLayerInfo", "EndRun"}},
         {"FirstPoint", {kAddPoint, 1, 1}, 1, {}, kCompleted, Without(kWholeRun, {"AddPoint 1"})},
-        {"EveryPoint", {kAddPoint, 1, kEvery}, 1, {}, kCompleted, Without(kWholeRun, {"AddPoint 1", "AddPoint 0.1"})},
-        {"FirstPartOfALine", {kAddLine, 1, 1}, 1, {}, kCompleted, Without(kWholeRun, {"AddLine 2"})},
-        {"EveryLinePart", {kAddLine, 1, kEvery}, 1, {}, kCompleted,
+        {"EveryPoint",
+         {kAddPoint, 1, kEvery},
+         1,
+         {},
+         kCompleted,
+         Without(kWholeRun, {"AddPoint 1", "AddPoint 0.1"})},
+        {"FirstPartOfALine",
+         {kAddLine, 1, 1},
+         1,
+         {},
+         kCompleted,
+         Without(kWholeRun, {"AddLine 2"})},
+        {"EveryLinePart",
+         {kAddLine, 1, kEvery},
+         1,
+         {},
+         kCompleted,
          Without(kWholeRun, {"AddLine 2", "AddLine 3", "AddLine 4"})},
         {"FirstRing", {kAddPolygon, 1, 1}, 1, {}, kCompleted, Without(kWholeRun, {"AddPolygon 4"})},
-        {"EveryRing", {kAddPolygon, 1, kEvery}, 1, {}, kCompleted, Without(kWholeRun, {"AddPolygon 4", "AddPolygon 5"})},
-        {"EndRun", {kEndRun, 1, kEvery}, 0, {Shown("EndRun")}, kCompleted, Without(kWholeRun, {"EndRun"})},
+        {"EveryRing",
+         {kAddPolygon, 1, kEvery},
+         1,
+         {},
+         kCompleted,
+         Without(kWholeRun, {"AddPolygon 4", "AddPolygon 5"})},
+        {"EndRun",
+         {kEndRun, 1, kEvery},
+         0,
+         {Shown("EndRun")},
+         kCompleted,
+         Without(kWholeRun, {"EndRun"})},
     };
 #ifdef _WIN32
-    cases.push_back({"FaultInAPoint", {kAddPoint, 1, 1, THow::Fault}, 1, {}, kCompleted,
+    cases.push_back({"FaultInAPoint",
+                     {kAddPoint, 1, 1, THow::Fault},
+                     1,
+                     {},
+                     kCompleted,
                      Without(kWholeRun, {"AddPoint 1"})});
-    cases.push_back({"FaultInTheLayerOfAnImport", {kGetLayerInfo, 2, 2, THow::Fault}, 1,
-                     {Shown("GetLayerInfo", THow::Fault)}, {"", "Completed", "Completed"},
+    cases.push_back({"FaultInTheLayerOfAnImport",
+                     {kGetLayerInfo, 2, 2, THow::Fault},
+                     1,
+                     {Shown("GetLayerInfo", THow::Fault)},
+                     {"", "Completed", "Completed"},
                      Without(kWholeRun, {"GetLayerInfo", "AddPoint 1", "AddPoint 0.1"})});
 #endif
     return cases;
@@ -300,9 +352,10 @@ TEST_F(HostGuard, TheHostsFpuStateDoesNotOutliveItsCall) {
     const std::uint16_t controlWord = ControlWord();
     const std::uint32_t mxcsr = Mxcsr();
     std::vector<std::uint32_t> after;
-    EXPECT_EQ(Run({kAddPoint, 1, 1, THow::MessFpu}, [&] {
-                  after = {ControlWord(), Mxcsr(), TagWord()};
-              }),
+    EXPECT_EQ(Run({kAddPoint, 1, 1, THow::MessFpu},
+                  [&] {
+                      after = {ControlWord(), Mxcsr(), TagWord()};
+                  }),
               1);
     EXPECT_EQ(after, (std::vector<std::uint32_t>{controlWord, mxcsr, 0xFFFF}));
     ASSERT_EQ(Calls(), Without(kWholeRun, {"AddPoint 1"}));
@@ -312,8 +365,8 @@ TEST_F(HostGuard, TheHostsFpuStateDoesNotOutliveItsCall) {
     // Every call of AddPoint changes the modes and returns.
     gForward = host_->Services();
     THostServices services = gForward;
-    services.Entries[kAddPoint].Code = reinterpret_cast<void*>(
-        +[](std::uint32_t context, TPointRecord* record) ORV_STDCALL {
+    services.Entries[kAddPoint].Code =
+        reinterpret_cast<void*>(+[](std::uint32_t context, TPointRecord* record) ORV_STDCALL {
             SetHostFpuModes();
             Forward<TAddPointProc>(kAddPoint)(context, record);
         });
@@ -331,11 +384,12 @@ TEST_F(HostGuard, AnExceptionOfOurOwnIsNotTakenForTheHosts) {
     constexpr DWORD kOwnCode = 0xE04F574E;
     static int seen = 0;
     seen = 0;
-    LPTOP_LEVEL_EXCEPTION_FILTER previous = SetUnhandledExceptionFilter([](EXCEPTION_POINTERS* e) WINAPI -> LONG {
-        if (e->ExceptionRecord->ExceptionCode != kOwnCode) return EXCEPTION_CONTINUE_SEARCH;
-        ++seen;
-        return EXCEPTION_CONTINUE_EXECUTION;
-    });
+    LPTOP_LEVEL_EXCEPTION_FILTER previous =
+        SetUnhandledExceptionFilter([](EXCEPTION_POINTERS* e) WINAPI -> LONG {
+            if (e->ExceptionRecord->ExceptionCode != kOwnCode) return EXCEPTION_CONTINUE_SEARCH;
+            ++seen;
+            return EXCEPTION_CONTINUE_EXECUTION;
+        });
     EXPECT_EQ(Run({kAddPoint, 1, 1}, [] { RaiseException(kOwnCode, 0, 0, nullptr); }), 1);
     SetUnhandledExceptionFilter(previous);
     EXPECT_EQ(seen, 1);

@@ -28,11 +28,13 @@ namespace testsupport {
 
 // A polyline file of two records, the dialog tests' usual good file.
 inline sample::TShapeFile Roads() {
-    return {sample::TShapeKind::PolyLine,
-            {sample::TShape{{{{-12.5, 3}, {40, 80.25}}}}, sample::TShape{{{{1, 2}, {3, 4}, {5, 6}}}}}};
+    return {
+        sample::TShapeKind::PolyLine,
+        {sample::TShape{{{{-12.5, 3}, {40, 80.25}}}}, sample::TShape{{{{1, 2}, {3, 4}, {5, 6}}}}}};
 }
 
-inline sample::TDbfTable Table(std::vector<sample::TDbfColumn> columns, std::vector<std::vector<std::string>> rows) {
+inline sample::TDbfTable Table(std::vector<sample::TDbfColumn> columns,
+                               std::vector<std::vector<std::string>> rows) {
     sample::TDbfTable table{std::move(columns), {}};
     for (auto& cells : rows) table.Rows.push_back({false, std::move(cells)});
     return table;
@@ -95,7 +97,8 @@ protected:
         return entries;
     }
     std::vector<std::string> Bounds() const {
-        return {form_.SHPminX->Text(), form_.SHPminY->Text(), form_.SHPmaxX->Text(), form_.SHPmaxY->Text()};
+        return {form_.SHPminX->Text(), form_.SHPminY->Text(), form_.SHPmaxX->Text(),
+                form_.SHPmaxY->Text()};
     }
 
     TTempFolder dir_;

@@ -23,15 +23,15 @@ template <typename E, typename F>
                              : match == TMatch::Prefix ? what.compare(0, text.size(), text) == 0
                                                        : what.find(text) != std::string::npos;
         if (matches) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "raised \"" << what << "\", expected "
-                                             << (match == TMatch::Whole ? "" : "a text with ") << "\""
-                                             << text << "\"";
+        return ::testing::AssertionFailure()
+               << "raised \"" << what << "\", expected "
+               << (match == TMatch::Whole ? "" : "a text with ") << "\"" << text << "\"";
     } catch (const std::exception& e) {
         return ::testing::AssertionFailure() << "raised " << typeid(e).name() << " \"" << e.what()
                                              << "\" instead of " << typeid(E).name();
     }
-    return ::testing::AssertionFailure() << "raised nothing, expected " << typeid(E).name() << " \""
-                                         << text << "\"";
+    return ::testing::AssertionFailure()
+           << "raised nothing, expected " << typeid(E).name() << " \"" << text << "\"";
 }
 
 }  // namespace testsupport

@@ -37,8 +37,8 @@ std::string TestName() {
 
 TTempFolder::TTempFolder() {
     static std::atomic<int> counter{0};
-    path_ = std::filesystem::temp_directory_path() /
-            ("orv-" + std::to_string(ProcessId()) + "-" + std::to_string(counter++) + "-" + TestName());
+    path_ = std::filesystem::temp_directory_path() / ("orv-" + std::to_string(ProcessId()) + "-" +
+                                                      std::to_string(counter++) + "-" + TestName());
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
 }

@@ -53,7 +53,8 @@ public:
     TFile(const TFile&) = delete;
     TFile& operator=(const TFile&) = delete;
     void Put(const void* data, std::size_t size) {
-        if (std::fwrite(data, 1, size, f_) != size) throw std::runtime_error("cannot write " + path_);
+        if (std::fwrite(data, 1, size, f_) != size)
+            throw std::runtime_error("cannot write " + path_);
     }
     void Put(const TBytes& b) { Put(b.data(), b.size()); }
 
@@ -95,7 +96,8 @@ TBytes WithRecordLength(TBytes dbf, std::int16_t length) {
 }
 TBytes WithFieldName(TBytes dbf, std::size_t field, const std::string& name) {
     const std::size_t at = kDbfDescriptorsAt + kDbfDescriptorSize * field;
-    for (std::size_t i = 0; i < kDbfNameSize; ++i) dbf.at(at + i) = i < name.size() ? std::uint8_t(name[i]) : 0;
+    for (std::size_t i = 0; i < kDbfNameSize; ++i)
+        dbf.at(at + i) = i < name.size() ? std::uint8_t(name[i]) : 0;
     return dbf;
 }
 
@@ -109,8 +111,9 @@ TBytes PointContent(double x, double y, std::int32_t type) {
 
 TBytes NullContent() { return TBytes{0, 0, 0, 0}; }
 
-TBytes PartsContent(std::int32_t type, const std::vector<std::int32_t>& parts, const TPoints& points,
-                    std::optional<std::int32_t> numParts, std::optional<std::int32_t> numPoints) {
+TBytes PartsContent(std::int32_t type, const std::vector<std::int32_t>& parts,
+                    const TPoints& points, std::optional<std::int32_t> numParts,
+                    std::optional<std::int32_t> numPoints) {
     TBytes c;
     AppendI32LE(c, type);
     for (int i = 0; i < 4; ++i) AppendF64LE(c, 0.0);  // box: not read
@@ -124,7 +127,8 @@ TBytes PartsContent(std::int32_t type, const std::vector<std::int32_t>& parts, c
     return c;
 }
 
-TShapefileBuilder& TShapefileBuilder::Record(TBytes content, std::optional<std::uint32_t> contentWords) {
+TShapefileBuilder& TShapefileBuilder::Record(TBytes content,
+                                             std::optional<std::uint32_t> contentWords) {
     items_.push_back({false, std::move(content), contentWords});
     return *this;
 }
@@ -162,7 +166,8 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> TShapefileBuilder::Entries(
     return entries;
 }
 
-TBytes TShapefileBuilder::Shx(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& entries) const {
+TBytes TShapefileBuilder::Shx(
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>>& entries) const {
     TBytes b = MainHeader(kFileCode, shapeType_);
     for (auto [offset, words] : entries) {
         AppendI32BE(b, std::int32_t(offset));
@@ -177,8 +182,9 @@ void WriteRepeatedShapefile(const std::string& base, std::int32_t shapeType, lon
     const std::uint64_t recordSize = kRecordHeaderSize + content.size();
     {
         TBytes header = MainHeader(kFileCode, shapeType);
-        sample::PatchI32BE(header, kFileLengthAt,
-                           std::int32_t((kMainHeaderSize + std::uint64_t(records) * recordSize) / 2));
+        sample::PatchI32BE(
+            header, kFileLengthAt,
+            std::int32_t((kMainHeaderSize + std::uint64_t(records) * recordSize) / 2));
         TFile f(base + "shp");
         f.Put(header);
         TBytes record(kRecordHeaderSize);
@@ -191,14 +197,16 @@ void WriteRepeatedShapefile(const std::string& base, std::int32_t shapeType, lon
     }
     if (withIndex) {
         TBytes header = MainHeader(kFileCode, shapeType);
-        sample::PatchI32BE(header, kFileLengthAt,
-                           std::int32_t((kMainHeaderSize + kRecordHeaderSize * std::uint64_t(records)) / 2));
+        sample::PatchI32BE(
+            header, kFileLengthAt,
+            std::int32_t((kMainHeaderSize + kRecordHeaderSize * std::uint64_t(records)) / 2));
         TFile f(base + "shx");
         f.Put(header);
         TBytes entry(kRecordHeaderSize);
         sample::PatchI32BE(entry, 4, std::int32_t(content.size() / 2));
         for (long i = 0; i < records; ++i) {
-            sample::PatchI32BE(entry, 0, std::int32_t((kMainHeaderSize + std::uint64_t(i) * recordSize) / 2));
+            sample::PatchI32BE(entry, 0,
+                               std::int32_t((kMainHeaderSize + std::uint64_t(i) * recordSize) / 2));
             f.Put(entry);
         }
     }
@@ -229,10 +237,12 @@ std::string TDbfBuilder::Bytes() const {
     // The header and descriptors as the tools' writer gives them for a table without rows,
     // then the fields this builder states, then the rows as given.
     sample::TDbfTable table;
-    for (const TColumn& c : columns_) table.Columns.push_back({c.Name, c.Type, c.Width, c.Decimals});
+    for (const TColumn& c : columns_)
+        table.Columns.push_back({c.Name, c.Type, c.Width, c.Decimals});
     TBytes out = sample::DbfBytes(table);
     out.pop_back();  // the end-of-file marker: a Tail gives one where a test wants it
-    for (std::size_t i = 0; i < columns_.size(); ++i) out = WithFieldName(std::move(out), i, columns_[i].Name);
+    for (std::size_t i = 0; i < columns_.size(); ++i)
+        out = WithFieldName(std::move(out), i, columns_[i].Name);
     out = WithRecordCount(std::move(out), count_ ? *count_ : std::int32_t(rows_.size()));
     if (headerLength_) out = WithHeaderLength(std::move(out), *headerLength_);
     if (recordLength_) out = WithRecordLength(std::move(out), *recordLength_);

@@ -35,8 +35,9 @@ TBytes CutAt(TBytes bytes, std::size_t size);
 TBytes PointContent(double x, double y, std::int32_t type = 1);
 TBytes NullContent();
 // A polyline or polygon; numParts/numPoints may be given to disagree with the arrays.
-TBytes PartsContent(std::int32_t type, const std::vector<std::int32_t>& parts, const TPoints& points,
-                    std::optional<std::int32_t> numParts = {}, std::optional<std::int32_t> numPoints = {});
+TBytes PartsContent(std::int32_t type, const std::vector<std::int32_t>& parts,
+                    const TPoints& points, std::optional<std::int32_t> numParts = {},
+                    std::optional<std::int32_t> numPoints = {});
 inline TBytes LineContent(const std::vector<std::int32_t>& parts, const TPoints& points) {
     return PartsContent(3, parts, points);
 }

@@ -9,8 +9,12 @@ using namespace sample;
 
 namespace {
 
-std::int32_t BE(const std::vector<std::uint8_t>& b, std::size_t at) { return rtl::LoadI32BE(&b[at]); }
-std::int32_t LE(const std::vector<std::uint8_t>& b, std::size_t at) { return rtl::LoadI32LE(&b[at]); }
+std::int32_t BE(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return rtl::LoadI32BE(&b[at]);
+}
+std::int32_t LE(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return rtl::LoadI32LE(&b[at]);
+}
 
 class SampleLayerTest : public ::testing::TestWithParam<TSampleLayer> {};
 
@@ -56,7 +60,8 @@ TEST_P(SampleLayerTest, DbfHasOneRowPerShapePlusADeletedOneAndABlankNumber) {
     EXPECT_EQ(dbf[header + (rows - 1) * length], '*');
 
     std::string kinds;
-    for (std::size_t i = 0; i < layer.Table.Columns.size(); ++i) kinds += char(dbf[32 + 32 * i + 11]);
+    for (std::size_t i = 0; i < layer.Table.Columns.size(); ++i)
+        kinds += char(dbf[32 + 32 * i + 11]);
     for (char kind : {'C', 'N', 'D', 'L'}) EXPECT_NE(kinds.find(kind), std::string::npos) << kind;
 
     bool blankNumber = false;

@@ -40,9 +40,9 @@ constexpr int kDropDownHeight = 200;
 
 HINSTANCE ModuleInstance() {
     HMODULE module = nullptr;
-    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                           GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCSTR>(&ModuleInstance), &module);
+    GetModuleHandleExA(
+        GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+        reinterpret_cast<LPCSTR>(&ModuleInstance), &module);
     return module;
 }
 
@@ -76,7 +76,8 @@ char AnsiChar(wchar_t c) {
     if (c < 0x80) return char(c);
     char byte = 0;
     BOOL lost = FALSE;
-    const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, &c, 1, &byte, 1, nullptr, &lost);
+    const int n =
+        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, &c, 1, &byte, 1, nullptr, &lost);
     return n == 1 && !lost ? byte : 0;
 }
 
@@ -132,7 +133,8 @@ public:
         else if (original_)
             SetWindowLongPtrA(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original_));
         Table().erase(hwnd_);
-        if (auto atom = static_cast<ATOM>(reinterpret_cast<UINT_PTR>(RemovePropA(hwnd_, kControlNameProperty))))
+        if (auto atom = static_cast<ATOM>(
+                reinterpret_cast<UINT_PTR>(RemovePropA(hwnd_, kControlNameProperty))))
             GlobalDeleteAtom(atom);
         DestroyWindow(hwnd_);
     }
@@ -148,7 +150,9 @@ public:
     HWND Window() const { return hwnd_; }
     TFormPeer* Form() const { return form_; }
     void* Handle() const override { return hwnd_; }
-    std::string Text() const override { return unicode_ ? WindowTextUtf8(hwnd_) : WindowText(hwnd_); }
+    std::string Text() const override {
+        return unicode_ ? WindowTextUtf8(hwnd_) : WindowText(hwnd_);
+    }
     void SetText(const std::string& text) override {
         if (unicode_)
             SetWindowTextW(hwnd_, rtl::WidePath(text).c_str());
@@ -210,7 +214,8 @@ public:
         if (label_.Width() > 0 && label_.Height() > 0) return;
         const SIZE size = CaptionSize(text);
         SetWindowPos(Window(), nullptr, 0, 0, label_.Width() > 0 ? label_.Width() : size.cx,
-                     label_.Height() > 0 ? label_.Height() : size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                     label_.Height() > 0 ? label_.Height() : size.cy,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 
 private:
@@ -220,7 +225,8 @@ private:
 // A group box's frame; it takes neither input nor the focus.
 class TGroupBoxPeer : public TWindowPeer {
 public:
-    TGroupBoxPeer(HWND hwnd, TGroupBox& group, TFormPeer& form) : TWindowPeer(hwnd, group.Name(), &form, false) {}
+    TGroupBoxPeer(HWND hwnd, TGroupBox& group, TFormPeer& form)
+        : TWindowPeer(hwnd, group.Name(), &form, false) {}
 };
 
 // The window of a control that takes the focus and input: subclassed, it tells its form when
@@ -259,20 +265,25 @@ public:
         // The caret goes to the start, as it does in a control without a window.
         SendMessageA(Window(), EM_SETSEL, 0, 0);
     }
-    void SetReadOnly(bool readOnly) override { SendMessageA(Window(), EM_SETREADONLY, readOnly, 0); }
+    void SetReadOnly(bool readOnly) override {
+        SendMessageA(Window(), EM_SETREADONLY, readOnly, 0);
+    }
     std::pair<int, int> Selection() const override {
         DWORD start = 0, end = 0;
-        SendMessageA(Window(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        SendMessageA(Window(), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                     reinterpret_cast<LPARAM>(&end));
         return {static_cast<int>(start), static_cast<int>(end - start)};
     }
     void SetSelection(int start, int length) override {
-        SendMessageA(Window(), EM_SETSEL, static_cast<WPARAM>(start), static_cast<LPARAM>(start + length));
+        SendMessageA(Window(), EM_SETSEL, static_cast<WPARAM>(start),
+                     static_cast<LPARAM>(start + length));
     }
     void InsertChar(char key) override {
         if (Unicode())
             CallWindowProcW(Original(), Window(), WM_CHAR, WideChar(key), charFlags_);
         else
-            CallWindowProcA(Original(), Window(), WM_CHAR, static_cast<unsigned char>(key), charFlags_);
+            CallWindowProcA(Original(), Window(), WM_CHAR, static_cast<unsigned char>(key),
+                            charFlags_);
     }
     void Command(int code) override {
         if (code == EN_CHANGE) edit_.Changed();
@@ -306,7 +317,8 @@ private:
 // A pick-only drop-down list.
 class TListPeer : public TInputPeer {
 public:
-    TListPeer(HWND hwnd, TComboBox& list, TFormPeer& form) : TInputPeer(hwnd, list, form, false), list_(list) {}
+    TListPeer(HWND hwnd, TComboBox& list, TFormPeer& form)
+        : TInputPeer(hwnd, list, form, false), list_(list) {}
 
     void SetItems(const std::vector<std::string>& items) override {
         SendMessageA(Window(), CB_RESETCONTENT, 0, 0);
@@ -317,7 +329,9 @@ public:
         const auto index = SendMessageA(Window(), CB_GETCURSEL, 0, 0);
         return index == CB_ERR ? -1 : static_cast<int>(index);
     }
-    void SetItemIndex(int index) override { SendMessageA(Window(), CB_SETCURSEL, static_cast<WPARAM>(index), 0); }
+    void SetItemIndex(int index) override {
+        SendMessageA(Window(), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    }
     void Command(int code) override {
         if (code == CBN_SELCHANGE) list_.SelectByUser(list_.ItemIndex());
     }
@@ -413,8 +427,9 @@ private:
             width = frame.right - frame.left;
             height = frame.bottom - frame.top;
         }
-        HWND hwnd = CreateWindowExA(exStyle, kFormClass, form.Caption().c_str(), style, form.Left(),
-                                    form.Top(), width, height, owner, nullptr, ModuleInstance(), nullptr);
+        HWND hwnd =
+            CreateWindowExA(exStyle, kFormClass, form.Caption().c_str(), style, form.Left(),
+                            form.Top(), width, height, owner, nullptr, ModuleInstance(), nullptr);
         if (!hwnd) throw Exception("Cannot create the window of " + form.Name());
         return hwnd;
     }
@@ -452,15 +467,16 @@ private:
         return place;
     }
 
-    HWND CreateChild(const TControl& control, const char* windowClass, const std::string& text, TPlace place,
-                     DWORD exStyle, bool unicode) {
+    HWND CreateChild(const TControl& control, const char* windowClass, const std::string& text,
+                     TPlace place, DWORD exStyle, bool unicode) {
         const auto menu = reinterpret_cast<HMENU>(static_cast<INT_PTR>(nextId_));
-        HWND hwnd = unicode ? CreateWindowExW(exStyle, AnsiToWide(windowClass).c_str(), rtl::WidePath(text).c_str(),
-                                              place.style, place.left, place.top, place.width, place.height,
-                                              Window(), menu, ModuleInstance(), nullptr)
-                            : CreateWindowExA(exStyle, windowClass, text.c_str(), place.style, place.left,
+        HWND hwnd = unicode ? CreateWindowExW(exStyle, AnsiToWide(windowClass).c_str(),
+                                              rtl::WidePath(text).c_str(), place.style, place.left,
                                               place.top, place.width, place.height, Window(), menu,
-                                              ModuleInstance(), nullptr);
+                                              ModuleInstance(), nullptr)
+                            : CreateWindowExA(exStyle, windowClass, text.c_str(), place.style,
+                                              place.left, place.top, place.width, place.height,
+                                              Window(), menu, ModuleInstance(), nullptr);
         if (!hwnd) throw Exception("Cannot create the window of " + control.Name());
         SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(DialogFont()), FALSE);
         return hwnd;
@@ -476,7 +492,8 @@ private:
             if (place.width <= 0) place.width = size.cx;
             if (place.height <= 0) place.height = size.cy;
         }
-        label.AttachPeer(std::make_unique<TStaticPeer>(CreateChild(label, "STATIC", text, place, 0, false), label, *this));
+        label.AttachPeer(std::make_unique<TStaticPeer>(
+            CreateChild(label, "STATIC", text, place, 0, false), label, *this));
     }
     void Make(TGroupBox& group) override {
         TPlace place = PlaceOf(group);
@@ -488,7 +505,8 @@ private:
     void Make(TEdit& edit) override {
         TPlace place = PlaceOf(edit);
         place.style |= WS_TABSTOP | ES_AUTOHSCROLL | (edit.ReadOnly() ? ES_READONLY : 0);
-        HWND hwnd = CreateChild(edit, "EDIT", edit.Text(), place, WS_EX_CLIENTEDGE, edit.Utf8Text());
+        HWND hwnd =
+            CreateChild(edit, "EDIT", edit.Text(), place, WS_EX_CLIENTEDGE, edit.Utf8Text());
         auto peer = std::make_unique<TEditPeer>(hwnd, edit, *this);
         peer->SetSelection(edit.SelStart(), edit.SelLength());
         edit.AttachPeer(std::move(peer));
@@ -497,7 +515,8 @@ private:
         TPlace place = PlaceOf(list);
         place.style |= WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
         place.height += kDropDownHeight;
-        auto peer = std::make_unique<TListPeer>(CreateChild(list, "COMBOBOX", "", place, 0, false), list, *this);
+        auto peer = std::make_unique<TListPeer>(CreateChild(list, "COMBOBOX", "", place, 0, false),
+                                                list, *this);
         peer->SetItems(list.Items());
         peer->SetItemIndex(list.ItemIndex());
         list.AttachPeer(std::move(peer));
@@ -586,7 +605,9 @@ public:
     bool Busy() const { return busy_; }
 
 private:
-    HWND ActiveWindow() const { return forms_.empty() ? GetActiveWindow() : forms_.back()->Window(); }
+    HWND ActiveWindow() const {
+        return forms_.empty() ? GetActiveWindow() : forms_.back()->Window();
+    }
 
     void Dispatch(MSG& message) {
         if (!forms_.empty() && IsDialogMessageA(forms_.back()->Window(), &message)) return;
@@ -630,7 +651,8 @@ void TWin32Backend::RunModal(TForm& form) {
     SetForegroundWindow(window->Window());
     // The first tab stop takes the focus with its whole text selected, as after a Tab.
     if (HWND first = GetNextDlgTabItem(window->Window(), nullptr, FALSE)) {
-        if (SendMessageA(first, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageA(first, EM_SETSEL, 0, -1);
+        if (SendMessageA(first, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
+            SendMessageA(first, EM_SETSEL, 0, -1);
         ::SetFocus(first);
     }
 
@@ -704,9 +726,7 @@ LRESULT TFormPeer::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
         if (!closing_) OnCommand(wParam, lParam);
         return 0;
-    case WM_CLOSE:
-        form_.Close();
-        return 0;
+    case WM_CLOSE: form_.Close(); return 0;
     case WM_ACTIVATE:
         // Coming back from a message box or another program: the focused control gets the
         // focus again, without a new Enter.
@@ -721,8 +741,7 @@ LRESULT TFormPeer::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return TRUE;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     return DefaultProc(message, wParam, lParam);
 }

@@ -34,7 +34,10 @@ public:
 protected:
     int TotalRecords() override { return int(rows_.size()); }
     int RecordNumber() override { return index_ + 1; }
-    void SetRecordNumber(int k) override { index_ = k - 1; Resync(); }
+    void SetRecordNumber(int k) override {
+        index_ = k - 1;
+        Resync();
+    }
     TRecordBuffer NewRecordBuffer() override {
         Note("NewRecordBuffer");
         return new unsigned char[RecordSize + 5]();
@@ -45,15 +48,23 @@ protected:
         b = nullptr;
     }
     void ReadBookmark(TRecordBuffer b, void* d) override { std::memcpy(d, b + RecordSize, 4); }
-    TBookmarkFlag ReadBookmarkFlag(TRecordBuffer b) override { return TBookmarkFlag(b[RecordSize + 4]); }
+    TBookmarkFlag ReadBookmarkFlag(TRecordBuffer b) override {
+        return TBookmarkFlag(b[RecordSize + 4]);
+    }
     TFetchResult FetchRecord(TRecordBuffer b, TFetchMode mode, bool check) override {
         static const char* names[] = {"FetchCurrent", "FetchNext", "FetchPrior"};
         Note(std::string(names[mode]) + (check ? "!" : ""));
         const int n = int(rows_.size());
         for (;;) {
             if (mode == FetchCurrent && (index_ < 0 || index_ >= n)) return FetchFailed;
-            if (mode == FetchNext && ++index_ >= n) { index_ = n; return FetchAtEnd; }
-            if (mode == FetchPrior && --index_ < 0) { index_ = -1; return FetchAtBegin; }
+            if (mode == FetchNext && ++index_ >= n) {
+                index_ = n;
+                return FetchAtEnd;
+            }
+            if (mode == FetchPrior && --index_ < 0) {
+                index_ = -1;
+                return FetchAtBegin;
+            }
             std::memcpy(b, rows_[std::size_t(index_)].data(), RecordSize);
             std::memcpy(b + RecordSize, &index_, 4);
             b[RecordSize + 4] = bfCurrent;
@@ -73,7 +84,10 @@ protected:
         rows_[std::size_t(index_)][0] = '*';
         Resync();
     }
-    void MoveBeforeFirst() override { Note("MoveBeforeFirst"); index_ = -1; }
+    void MoveBeforeFirst() override {
+        Note("MoveBeforeFirst");
+        index_ = -1;
+    }
     void MoveToBookmark(const void* b) override {
         Note("MoveToBookmark");
         std::memcpy(&index_, b, 4);
@@ -88,7 +102,10 @@ protected:
         Note("BlankRecord");
         std::memset(b, ' ', RecordSize);
     }
-    void MoveAfterLast() override { Note("MoveAfterLast"); index_ = int(rows_.size()); }
+    void MoveAfterLast() override {
+        Note("MoveAfterLast");
+        index_ = int(rows_.size());
+    }
     void OpenTable() override {
         Note("OpenTable");
         if (failOpen) throw EDatabaseError("cannot open");
@@ -98,7 +115,8 @@ protected:
         index_ = -1;
     }
     void SaveActiveRecord() override {
-        Note(State() == TDataSetState::dsEdit ? "SaveActiveRecord(edit)" : "SaveActiveRecord(insert)");
+        Note(State() == TDataSetState::dsEdit ? "SaveActiveRecord(edit)"
+                                              : "SaveActiveRecord(insert)");
         if (failSave) throw EDatabaseError("cannot save");
         std::string r(reinterpret_cast<const char*>(ActiveBuffer()), RecordSize);
         if (State() == TDataSetState::dsEdit) {
@@ -117,7 +135,9 @@ protected:
         Note("WriteBookmarkFlag(" + std::to_string(int(f)) + ")");
         b[RecordSize + 4] = f;
     }
-    void WriteBookmark(TRecordBuffer b, const void* d) override { std::memcpy(b + RecordSize, d, 4); }
+    void WriteBookmark(TRecordBuffer b, const void* d) override {
+        std::memcpy(b + RecordSize, d, 4);
+    }
     void WriteFieldValue(TField& field, const void* source) override {
         Note("WriteFieldValue");
         std::string text(static_cast<const char*>(source));
@@ -205,7 +225,8 @@ TEST(DataSet, FailedOpenClosesTheTableAndPassesTheErrorOn) {
     t.failOpen = false;
     for (TFieldType kind : {ftUnknown, TFieldType(3)}) {
         t.secondKind = kind;
-        EXPECT_TRUE(Raises<EDatabaseError>([&] { t.SetActive(true); }, "Field 'EXTRA' is of an unknown type"));
+        EXPECT_TRUE(Raises<EDatabaseError>([&] { t.SetActive(true); },
+                                           "Field 'EXTRA' is of an unknown type"));
         EXPECT_FALSE(t.Active());
         EXPECT_EQ(t.FieldCount(), 0);
     }
@@ -234,7 +255,8 @@ TEST(DataSet, NavigationFetchesInTheNamedDirections) {
     EXPECT_EQ(t.Take(), (Log{"BeforeScroll", "MoveBeforeFirst", "FetchNext!", "AfterScroll"}));
     EXPECT_TRUE(t.Bof());
     t.SetRecNo(3);  // deleted: the resynchronisation tries current, next, prior
-    EXPECT_EQ(t.Take(), (Log{"BeforeScroll", "FetchCurrent", "FetchNext", "FetchPrior", "AfterScroll"}));
+    EXPECT_EQ(t.Take(),
+              (Log{"BeforeScroll", "FetchCurrent", "FetchNext", "FetchPrior", "AfterScroll"}));
     EXPECT_EQ(Txt(t), "bbbb");
 }
 
@@ -255,9 +277,10 @@ TEST(DataSet, EditPostInsertAndDeletePaths) {
     t.Append();
     t.Fields(0).SetValue(TFieldValue::Text("new"));
     t.Post();
-    EXPECT_EQ(t.Take(), (Log{"BeforeInsert", "BeforeScroll", "BlankRecord", "WriteBookmarkFlag(3)",
-                             "OnNewRecord", "AfterInsert", "AfterScroll", "WriteFieldValue",
-                             "BeforePost", "SaveActiveRecord(insert)", "FetchCurrent", "AfterPost"}));
+    EXPECT_EQ(t.Take(),
+              (Log{"BeforeInsert", "BeforeScroll", "BlankRecord", "WriteBookmarkFlag(3)",
+                   "OnNewRecord", "AfterInsert", "AfterScroll", "WriteFieldValue", "BeforePost",
+                   "SaveActiveRecord(insert)", "FetchCurrent", "AfterPost"}));
     EXPECT_EQ(Txt(t), "new");
 
     t.First();
@@ -279,7 +302,8 @@ TEST(DataSet, LeavingAnEditStoresOnlyAChangedRecord) {
     t.Fields(0).SetValue(TFieldValue::Text("zz"));
     t.Take();
     t.First();  // changed: stored
-    EXPECT_EQ(t.Take(), (Log{"SaveActiveRecord(edit)", "FetchCurrent", "MoveBeforeFirst", "FetchNext!"}));
+    EXPECT_EQ(t.Take(),
+              (Log{"SaveActiveRecord(edit)", "FetchCurrent", "MoveBeforeFirst", "FetchNext!"}));
     EXPECT_EQ(t.rows_[1], " zz  ");
 }
 
@@ -307,8 +331,8 @@ TEST(DataSet, PostErrorsReachTheErrorEvent) {
 
 TEST(DataSet, ClosedAndMissingFieldErrors) {
     MemoryTable t({" aaaa"});
-    EXPECT_TRUE(
-        Raises<EDatabaseError>([&] { t.First(); }, "Cannot perform this operation on a closed dataset"));
+    EXPECT_TRUE(Raises<EDatabaseError>([&] { t.First(); },
+                                       "Cannot perform this operation on a closed dataset"));
     t.SetActive(true);
     EXPECT_EQ(&t.FieldByName("TxT"), &t.Fields(0));
     EXPECT_EQ(t.FindField("nope"), nullptr);

@@ -71,7 +71,7 @@ TEST(ByteCursor, CarriesTheFirstFailureThroughTheReadsAfterIt) {
         EXPECT_EQ(cursor.I32LE(), 1);
         test.fail(cursor);
         EXPECT_FALSE(cursor.Ok());
-        EXPECT_EQ(cursor.I32LE(), 0);   // four bytes are left, but the run has failed
+        EXPECT_EQ(cursor.I32LE(), 0);  // four bytes are left, but the run has failed
         EXPECT_EQ(cursor.U32BE(), 0u);
         cursor.Seek(0);
         cursor.Skip(1);

@@ -145,7 +145,8 @@ TEST(StrToDate, RaisesNamingTheText) {
     FormatSettings().DateSeparator = '/';
     auto format = rtl::OverrideShortDateFormat("dd/mm/yyyy");
     EXPECT_EQ(rtl::StrToDate("01/01/2000"), 36526);
-    EXPECT_TRUE(Raises<EConvertError>([] { (void)rtl::StrToDate("01/13/2000"); }, "'01/13/2000' is not a valid date"));
+    EXPECT_TRUE(Raises<EConvertError>([] { (void)rtl::StrToDate("01/13/2000"); },
+                                      "'01/13/2000' is not a valid date"));
 }
 
 TEST(DateToStr, TokensOfTheShortDateFormat) {

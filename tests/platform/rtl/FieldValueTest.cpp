@@ -30,7 +30,8 @@ TEST(FieldValue, TextUnderTheLocale) {
 TEST(FieldValue, NullHasNoText) {
     TFieldValue null;
     EXPECT_TRUE(null.IsNull());
-    EXPECT_TRUE(Raises<EVariantError>([&] { (void)null.ToText(); }, "Invalid variant type conversion"));
+    EXPECT_TRUE(
+        Raises<EVariantError>([&] { (void)null.ToText(); }, "Invalid variant type conversion"));
 }
 
 TEST(Exceptions, AssertionTextNamesUnitAndLine) {

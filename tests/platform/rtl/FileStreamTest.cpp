@@ -238,7 +238,9 @@ TEST_F(FileStreamTest, NamesInAnyLanguage) {
             TFileStream out(path, TFileMode::Create);
             out.WriteBuffer(name, std::strlen(name));
         }
-        EXPECT_TRUE(fs::exists(fs::path(dir_.Folder()) / fs::path(reinterpret_cast<const char8_t*>(name)))) << name;
+        EXPECT_TRUE(
+            fs::exists(fs::path(dir_.Folder()) / fs::path(reinterpret_cast<const char8_t*>(name))))
+            << name;
         EXPECT_TRUE(rtl::FileExists(path)) << name;
         TFileStream in(path, TFileMode::OpenRead);
         std::string got(std::strlen(name), '\0');
@@ -324,7 +326,7 @@ TEST_F(FileStreamTest, ReadWindowGivesEveryByteAtItsPositionAcrossRefills) {
         ASSERT_EQ(window.Position(), position);
     }
     EXPECT_EQ(window.Peek(std::size_t(10000 - position) + 1), nullptr);  // past the end
-    EXPECT_EQ(window.Position(), position);                               // nothing consumed
+    EXPECT_EQ(window.Position(), position);                              // nothing consumed
 }
 
 TEST_F(FileStreamTest, ReadWindowMovesInsideAndOutsideWhatItHolds) {
@@ -363,18 +365,19 @@ TEST_F(FileStreamTest, ShortReadsAndWritesNameTheFileTheOffsetAndTheCounts) {
     unsigned char buffer[16];
     stream.SetPosition(990);
     EXPECT_THAT([&] { stream.ReadBuffer(buffer, 16); },
-                ThrowsMessage<EReadError>(
-                    StrEq("Stream read error: \"" + path + "\" at offset 990: 16 bytes wanted, 10 got")));
-    EXPECT_THAT([&] { stream.WriteBuffer(buffer, 4); },
-                ThrowsMessage<EWriteError>(StrEq(
-                    "Stream write error: \"" + path + "\" at offset 1000: 4 bytes to write, 0 written")));
+                ThrowsMessage<EReadError>(StrEq("Stream read error: \"" + path +
+                                                "\" at offset 990: 16 bytes wanted, 10 got")));
+    EXPECT_THAT(
+        [&] { stream.WriteBuffer(buffer, 4); },
+        ThrowsMessage<EWriteError>(StrEq("Stream write error: \"" + path +
+                                         "\" at offset 1000: 4 bytes to write, 0 written")));
 
     stream.SetPosition(0);
     TReadWindow window(stream, 128);
     window.MoveTo(995);
     EXPECT_THAT([&] { window.Need(8); },
-                ThrowsMessage<EReadError>(
-                    StrEq("Stream read error: \"" + path + "\" at offset 995: 8 bytes wanted, 5 got")));
+                ThrowsMessage<EReadError>(StrEq("Stream read error: \"" + path +
+                                                "\" at offset 995: 8 bytes wanted, 5 got")));
     EXPECT_EQ(window.Position(), 995);  // nothing consumed
     window.MoveTo(992);
     EXPECT_TRUE(HoldsFileBytes(window.Need(8), 992, 8));

@@ -120,7 +120,8 @@ TEST(FormatFixedSignificant, RoundsToTheSignificantDigitsFirst) {
     EXPECT_EQ(rtl::FormatFixedSignificant(99.96L, 1, 4), "100.0");
     EXPECT_EQ(rtl::FormatFixedSignificant(1234.5L, 2, 3), "1.23E3");
     EXPECT_EQ(rtl::FormatFixedSignificant(-1e401L, 2, 18), "-1E401");
-    EXPECT_EQ(rtl::FormatFixedSignificant(-std::numeric_limits<long double>::infinity(), 2, 18), "-INF");
+    EXPECT_EQ(rtl::FormatFixedSignificant(-std::numeric_limits<long double>::infinity(), 2, 18),
+              "-INF");
 }
 
 TEST(FormatFloatPattern, DecimalsFromThePattern) {

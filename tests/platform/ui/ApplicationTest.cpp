@@ -68,8 +68,8 @@ TEST_F(ApplicationTest, HandleExceptionShowsTheTextOfEachKindOfError) {
     Application().Dispatch([] { throw std::runtime_error("plain"); });
     Application().Dispatch([] { throw 42; });
     Application().Dispatch([] {});
-    const std::vector<std::string> expected{"E0115 Cannot open file", "ParseSHPFile (arcview, line 413)",
-                                            "plain", "Unknown error"};
+    const std::vector<std::string> expected{
+        "E0115 Cannot open file", "ParseSHPFile (arcview, line 413)", "plain", "Unknown error"};
     EXPECT_EQ(ui.MessageBoxes(), expected);
     EXPECT_EQ(observed, expected);
     ui.ClearMessageBoxes();
@@ -81,8 +81,7 @@ TEST_F(ApplicationTest, BusyCursorIsRestoredOnEveryPath) {
         TBusyCursor busy;
         EXPECT_EQ(Application().Cursor(), crHourGlass);
         throw std::runtime_error("import failed");
-    } catch (const std::runtime_error&) {
-    }
+    } catch (const std::runtime_error&) {}
     EXPECT_EQ(Application().Cursor(), crDefault);
     EXPECT_EQ(ui.CursorHistory(), (std::vector<TCursor>{crHourGlass, crDefault}));
 }

@@ -28,10 +28,10 @@ TEST_F(ControlsTest, TypedCharactersEditLikeANativeEdit) {
         int caret;
     };
     const Case cases[] = {
-        {"abc", 3, 0, 'd', "abcd", 4},   {"abc", 1, 1, 'X', "aXc", 2},
-        {"abc", 0, 3, 'z', "z", 1},      {"abc", 2, 0, '\b', "ac", 1},
-        {"abc", 1, 2, '\b', "a", 1},     {"abc", 0, 0, '\b', "abc", 0},
-        {"abc", 1, 0, '\r', "abc", 1},   {"abc", 1, 0, '\x1b', "abc", 1},
+        {"abc", 3, 0, 'd', "abcd", 4}, {"abc", 1, 1, 'X', "aXc", 2},
+        {"abc", 0, 3, 'z', "z", 1},    {"abc", 2, 0, '\b', "ac", 1},
+        {"abc", 1, 2, '\b', "a", 1},   {"abc", 0, 0, '\b', "abc", 0},
+        {"abc", 1, 0, '\r', "abc", 1}, {"abc", 1, 0, '\x1b', "abc", 1},
     };
     TEdit& edit = form.Create<TEdit>("Edit", form);
     for (const Case& c : cases) {

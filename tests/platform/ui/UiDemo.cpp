@@ -29,7 +29,8 @@ C& Place(TForm& form, TWinControl& parent, const char* name, int left, int top, 
     return control;
 }
 
-TLabel& Label(TForm& form, TWinControl& parent, const char* name, const char* caption, int left, int top) {
+TLabel& Label(TForm& form, TWinControl& parent, const char* name, const char* caption, int left,
+              int top) {
     TLabel& label = Place<TLabel>(form, parent, name, left, top);
     label.SetCaption(caption);
     return label;

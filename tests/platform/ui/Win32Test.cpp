@@ -61,7 +61,8 @@ HWND FindByName(HWND form, const std::string& name) {
         form,
         [](HWND hwnd, LPARAM data) WINAPI -> BOOL {
             auto& s = *reinterpret_cast<Search*>(data);
-            const auto atom = static_cast<ATOM>(reinterpret_cast<UINT_PTR>(GetPropA(hwnd, ui::kControlNameProperty)));
+            const auto atom = static_cast<ATOM>(
+                reinterpret_cast<UINT_PTR>(GetPropA(hwnd, ui::kControlNameProperty)));
             char text[256] = {};
             if (atom && GlobalGetAtomNameA(atom, text, sizeof text) && s.name == text) {
                 s.found = hwnd;
@@ -284,7 +285,8 @@ TEST_F(Win32FormTest, ListPicksButtonsAndMessageBoxesGoThroughTheModels) {
         // The escaped error is shown in a box owned by the form.
         AnswerNextMessageBox();
         SendMessageA(button, BM_CLICK, 0, 0);
-        EXPECT_EQ(answered, (std::vector<BoxSeen>{{"ImportSHP (arcview, line 339)", FormWindow()}}));
+        EXPECT_EQ(answered,
+                  (std::vector<BoxSeen>{{"ImportSHP (arcview, line 339)", FormWindow()}}));
     });
     EXPECT_EQ(result, mrOk);  // the click still closes the form after the error was shown
     EXPECT_EQ(events, "change:three click ");
@@ -322,7 +324,7 @@ TEST_F(Win32FormTest, APathEditShowsAndGivesBackEveryCharacter) {
         EXPECT_EQ(shown.Text(), "a\xC3\xBC");
         form.Close();
     });
-    EXPECT_EQ(filtered, "a\xFC");  // the filter sees the code page's bytes
+    EXPECT_EQ(filtered, "a\xFC");          // the filter sees the code page's bytes
     EXPECT_EQ(shown.Text(), "a\xC3\xBC");  // kept in the model once the window is gone
 }
 
