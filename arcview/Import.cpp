@@ -58,7 +58,7 @@ bool Narrow(double value, float& result) {
 
 // Disables what could start a second import or change this one's inputs, and puts every
 // control's state back however the import ends. The terrain list stays live: a change applies
-// to the next point or part.
+// from the next time the import lets the dialog breathe (TProgress).
 class TImportLock {
 public:
     explicit TImportLock(TFArcview& form)
@@ -145,7 +145,6 @@ public:
         if (shown_ != count_) form_.ImportCountEdit->SetText(std::to_string(count_));
         shown_ = count_;
     }
-    long long Count() const { return count_; }
     int LayerIndex() const { return layerIndex_; }
 
 private:
