@@ -132,6 +132,14 @@ std::vector<TRow> Rows() {
             return s;
         };
     };
+    // The points' table with its header made longer by `extra` bytes after the descriptors,
+    // the header length saying so: padding, a backlink, or a byte too many.
+    auto longerTableHeader = [&](std::uint16_t extra) {
+        return points([extra](TSet& s) {
+            Insert(s.Dbf, kPointTableHeader, extra);
+            PatchU16LE(s.Dbf, kDbfHeaderLength, std::uint16_t(kPointTableHeader + extra));
+        });
+    };
     const double kNaN = std::numeric_limits<double>::quiet_NaN();
     const double kInf = std::numeric_limits<double>::infinity();
     const std::string kLine1 = "L[[10,10],[11,11]] L[[12,12],[13,13],[14,14]]";
@@ -315,10 +323,7 @@ std::vector<TRow> Rows() {
          kAllPoints,
          std::vector<std::string>{"Select All"}},
         {"dbf-header-padded",
-         points([](TSet& s) {
-             Insert(s.Dbf, kPointTableHeader, 32);
-             PatchU16LE(s.Dbf, kDbfHeaderLength, std::uint16_t(kPointTableHeader + 32));
-         }),
+         longerTableHeader(32),
          kByName,
          {},
          "Completed",
@@ -326,10 +331,7 @@ std::vector<TRow> Rows() {
          kColumns,
          kNames},
         {"dbf-header-backlink",
-         points([](TSet& s) {
-             Insert(s.Dbf, kPointTableHeader, 263);
-             PatchU16LE(s.Dbf, kDbfHeaderLength, std::uint16_t(kPointTableHeader + 263));
-         }),
+         longerTableHeader(263),
          kByName,
          {},
          "Completed",
@@ -337,10 +339,7 @@ std::vector<TRow> Rows() {
          kColumns,
          kNames},
         {"dbf-header-one-extra-byte",
-         points([](TSet& s) {
-             Insert(s.Dbf, kPointTableHeader, 1);
-             PatchU16LE(s.Dbf, kDbfHeaderLength, std::uint16_t(kPointTableHeader + 1));
-         }),
+         longerTableHeader(1),
          // read one byte early, the numbers would take the blank before them and be none
          "column VAL\nvalue 3\nimport",
          {},
