@@ -4,7 +4,9 @@
 
 #include "floatedit/NumberText.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Keys.h"
 
 using floatedit::detail::NumberText;
 using floatedit::detail::ReadNumber;
@@ -12,7 +14,6 @@ using floatedit::detail::ReadNumber;
 namespace {
 
 constexpr std::uint8_t kMaxDigits = 18;
-constexpr char kEscape = 27;
 // The key filter looks at no more of the text after the selection than this.
 constexpr std::size_t kTailLimit = 500;
 
@@ -137,7 +138,7 @@ void TFloatEdit::KeyPress(char& key) {
 
 void TFloatEdit::Filter(char& key) {
     const char k = key;
-    if (k == kEscape) {
+    if (k == ui::kEscape) {
         SetValue(entryValue_);
         SelectAll();
         TEdit::KeyPress(key);
@@ -149,10 +150,7 @@ void TFloatEdit::Filter(char& key) {
     }
     // A discarded key stays discarded even when the OnKeyPress handler fails.
     auto discard = [&] {
-        struct Zero {
-            char& key;
-            ~Zero() { key = 0; }
-        } zero{key};
+        rtl::TScopeExit zero([&key] { key = 0; });
         TEdit::KeyPress(key);
     };
 

@@ -7,11 +7,10 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/HeadlessBackend.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/Label.h"
 
 namespace {
-
-constexpr char kEscape = 27, kTab = '\t', kBackspace = '\b', kEnter = '\r';
 
 class THeadlessDriver : public TDialogDriver {
 public:
@@ -40,10 +39,10 @@ public:
     }
     void Key(TKey key) override {
         switch (key) {
-        case TKey::Escape: form_.PressKey(kEscape); break;
-        case TKey::Tab: form_.PressKey(kTab); break;
-        case TKey::Backspace: form_.PressKey(kBackspace); break;
-        case TKey::Enter: form_.PressKey(kEnter); break;
+        case TKey::Escape: form_.PressKey(ui::kEscape); break;
+        case TKey::Tab: form_.PressKey(ui::kTab); break;
+        case TKey::Backspace: form_.PressKey(ui::kBackspace); break;
+        case TKey::Enter: form_.PressKey(ui::kEnter); break;
         }
     }
     void Exit() override { Find<TButton>("CancelBtn").Click(); }

@@ -1,14 +1,12 @@
 #pragma once
 #include <string>
 
-#include "platform/ui/WinControl.h"
+#include "platform/ui/Captioned.h"
 
-class TButton : public TWinControl {
+class TButton : public TCaptioned<TWinControl> {
 public:
-    using TWinControl::TWinControl;
+    using TCaptioned::TCaptioned;
 
-    std::string Caption() const;
-    void SetCaption(const std::string& caption);
     int ModalResult() const { return modalResult_; }
     void SetModalResult(int result) { modalResult_ = result; }
     // The cancel role: Escape anywhere in the form presses this button.
@@ -26,11 +24,7 @@ public:
     bool TabStop() const override { return true; }
     void MakePeer(ui::detail::TPeerMaker& maker) override;
 
-protected:
-    void SavePeerState(ui::detail::TPeer& peer) override;
-
 private:
-    std::string caption_;
     int modalResult_ = mrNone;
     bool cancel_ = false;
 };

@@ -70,28 +70,4 @@ void TWinControl::DoExit() {
 
 void TLabel::MakePeer(ui::detail::TPeerMaker& maker) { maker.Make(*this); }
 
-std::string TLabel::Caption() const { return Peer() ? Peer()->Text() : caption_; }
-
-void TLabel::SetCaption(const std::string& caption) {
-    caption_ = caption;
-    if (Peer()) Peer()->SetText(caption);
-}
-
-void TLabel::SavePeerState(ui::detail::TPeer& peer) {
-    TControl::SavePeerState(peer);
-    caption_ = peer.Text();
-}
-
 void TGroupBox::MakePeer(ui::detail::TPeerMaker& maker) { maker.Make(*this); }
-
-std::string TGroupBox::Caption() const { return Peer() ? Peer()->Text() : caption_; }
-
-void TGroupBox::SetCaption(const std::string& caption) {
-    caption_ = caption;
-    if (Peer()) Peer()->SetText(caption);
-}
-
-void TGroupBox::SavePeerState(ui::detail::TPeer& peer) {
-    TControl::SavePeerState(peer);
-    caption_ = peer.Text();
-}

@@ -3,11 +3,8 @@
 #include <algorithm>
 
 #include "platform/ui/Application.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/detail/Backend.h"
-
-namespace {
-constexpr char kBackspace = '\b';
-}
 
 std::string TEdit::Text() const { return Peer() ? Peer()->Text() : text_; }
 
@@ -94,7 +91,7 @@ void TEdit::InsertIntoModel(char key) {
     const auto length = static_cast<std::size_t>(selLength_);
     std::string text = text_;
     std::size_t caret = start;
-    if (key == kBackspace) {
+    if (key == ui::kBackspace) {
         if (length > 0) {
             text.erase(start, length);
         } else if (start > 0) {

@@ -4,8 +4,10 @@
 #include <utility>
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/detail/Backend.h"
 
 namespace {
@@ -15,7 +17,6 @@ constexpr int kFrameBorder = 3;
 constexpr int kCaptionHeight = 22;
 // Two controls that each take the focus back from the other would otherwise never settle.
 constexpr int kMaxFocusRounds = 8;
-constexpr char kEscape = '\x1b';
 }  // namespace
 
 TForm::TForm(std::string name) : TWinControl(TControlInit{this, nullptr, std::move(name)}) {}
@@ -87,10 +88,7 @@ int TForm::ShowModal() {
     if (showing_) throw Exception("Cannot make a visible window modal");
     modalResult_ = mrNone;
     showing_ = true;
-    struct Hide {
-        TForm& form;
-        ~Hide() { form.showing_ = false; }
-    } hide{*this};
+    rtl::TScopeExit hide([this] { showing_ = false; });
     ui::detail::CurrentBackend().RunModal(*this);
     return modalResult_;
 }
@@ -146,12 +144,12 @@ void TForm::SelectNext(bool forward) {
 }
 
 void TForm::PressKey(char key) {
-    if (key == '\t') {
+    if (key == ui::kTab) {
         SelectNext(true);
         return;
     }
-    if (key == '\r') return;
-    if (key == kEscape) {
+    if (key == ui::kEnter) return;
+    if (key == ui::kEscape) {
         Escape();
         return;
     }
@@ -166,5 +164,5 @@ void TForm::Escape() {
             return;
         }
     }
-    if (auto* edit = dynamic_cast<TEdit*>(active_)) edit->TypeChar(kEscape);
+    if (auto* edit = dynamic_cast<TEdit*>(active_)) edit->TypeChar(ui::kEscape);
 }

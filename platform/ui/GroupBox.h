@@ -2,18 +2,10 @@
 // A framed, captioned group; the positions of its children are relative to it.
 #include <string>
 
-#include "platform/ui/WinControl.h"
+#include "platform/ui/Captioned.h"
 
-class TGroupBox : public TWinControl {
+class TGroupBox : public TCaptioned<TWinControl> {
 public:
-    using TWinControl::TWinControl;
-    std::string Caption() const;
-    void SetCaption(const std::string& caption);
+    using TCaptioned::TCaptioned;
     void MakePeer(ui::detail::TPeerMaker& maker) override;
-
-protected:
-    void SavePeerState(ui::detail::TPeer& peer) override;
-
-private:
-    std::string caption_;
 };

@@ -1,21 +1,15 @@
 #pragma once
 #include <string>
 
-#include "platform/ui/Control.h"
+#include "platform/ui/Captioned.h"
 
-class TLabel : public TControl {
+class TLabel : public TCaptioned<TControl> {
 public:
-    using TControl::TControl;
-    std::string Caption() const;
-    void SetCaption(const std::string& caption);
+    using TCaptioned::TCaptioned;
     bool WordWrap() const { return wordWrap_; }
     void SetWordWrap(bool wordWrap) { wordWrap_ = wordWrap; }
     void MakePeer(ui::detail::TPeerMaker& maker) override;
 
-protected:
-    void SavePeerState(ui::detail::TPeer& peer) override;
-
 private:
-    std::string caption_;
     bool wordWrap_ = false;
 };
