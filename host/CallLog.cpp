@@ -105,14 +105,21 @@ void TCallLog::End(std::string& line, bool flush) {
 
 void TCallLog::HostCall(const THostCall& call) {
     std::string line = Begin(call.Entry.c_str());
-    switch (call.EntryNumber) {
-    case kGetLandscapeInfo:
-    case kEndRun: break;
-    case kGetLayerInfo:
+    const THostEntryDescription* entry = FindHostEntry(call.EntryNumber);
+    // An entry the library never calls is logged with its number.
+    if (!entry) {
+        Key(line, "error");
+        line += std::to_string(call.EntryNumber);
+    }
+    const THostRecordKind kind = entry ? entry->Record : THostRecordKind::None;
+    switch (kind) {
+    case THostRecordKind::None:
+    case THostRecordKind::LandscapeInfo: break;
+    case THostRecordKind::LayerInfo:
         Key(line, "index");
         line += std::to_string(call.Index);
         break;
-    case kAddPoint:
+    case THostRecordKind::Point:
         Key(line, "layer");
         line += std::to_string(call.Layer);
         Key(line, "x");
@@ -124,8 +131,7 @@ void TCallLog::HostCall(const THostCall& call) {
         Key(line, "p2");
         line += FormatFloat32(call.P2);
         break;
-    case kAddLine:
-    case kAddPolygon:
+    case THostRecordKind::Part:
         Key(line, "layer");
         line += std::to_string(call.Layer);
         Key(line, "count");
@@ -133,18 +139,13 @@ void TCallLog::HostCall(const THostCall& call) {
         Key(line, "vertices");
         AppendVertices(line, call.Vertices);
         break;
-    default:
-        Key(line, "error");
-        line += std::to_string(call.EntryNumber);
-        break;
     }
     if (!call.RecordBytes.empty()) {
         Key(line, "record");
         line += '"' + Hex(call.RecordBytes) + '"';
     }
     // Shapes come in floods; everything else is rare and worth having on disk at once.
-    End(line, call.EntryNumber != kAddPoint && call.EntryNumber != kAddLine &&
-                  call.EntryNumber != kAddPolygon);
+    End(line, kind != THostRecordKind::Point && kind != THostRecordKind::Part);
 }
 
 void TCallLog::DescribePlugin(const std::string& name, int kind) {

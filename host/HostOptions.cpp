@@ -224,10 +224,10 @@ void THostSession::PrintSummary(std::ostream& out, int result, const std::string
         rings = counts.Polygons;
     } else {
         for (const THostCall& call : host_->Calls()) {
-            if (call.Entry == "AddPoint") ++pointCount;
-            if (call.Entry == "AddLine")
+            if (call.EntryNumber == kAddPoint) ++pointCount;
+            if (call.EntryNumber == kAddLine)
                 ++lineParts, lineVertices += (long long)call.Vertices.size();
-            if (call.Entry == "AddPolygon")
+            if (call.EntryNumber == kAddPolygon)
                 ++rings, ringVertices += (long long)call.Vertices.size();
         }
     }

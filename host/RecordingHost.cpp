@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -38,10 +39,18 @@ THostCall MakeCall(const char* entry, int number) {
     return call;
 }
 
-void ORV_STDCALL GetLandscapeInfoEntry(std::uint32_t context, TLandscapeInfo* info) {
+// Each entry the library calls is served by the function of what it passes, made for its
+// number.
+template <THostEntryIndex Number>
+THostCall MakeCall() {
+    return MakeCall(kHostEntry<Number>.Name, Number);
+}
+
+template <THostEntryIndex Number>
+void ORV_STDCALL LandscapeInfoEntry(std::uint32_t context, TLandscapeInfo* info) {
     TRecordingHost* host = Find(context);
     if (!host) return;
-    THostCall call = MakeCall("GetLandscapeInfo", kGetLandscapeInfo);
+    THostCall call = MakeCall<Number>();
     call.RecordBytes = RawBytes(info);
     const THostDescription& d = host->Description();
     info->MinX = d.MinX;
@@ -52,10 +61,11 @@ void ORV_STDCALL GetLandscapeInfoEntry(std::uint32_t context, TLandscapeInfo* in
     host->Receive(std::move(call), 0);
 }
 
-void ORV_STDCALL GetLayerInfoEntry(std::uint32_t context, std::int32_t index, TLayerInfo* info) {
+template <THostEntryIndex Number>
+void ORV_STDCALL LayerInfoEntry(std::uint32_t context, std::int32_t index, TLayerInfo* info) {
     TRecordingHost* host = Find(context);
     if (!host) return;
-    THostCall call = MakeCall("GetLayerInfo", kGetLayerInfo);
+    THostCall call = MakeCall<Number>();
     call.Index = index;
     call.RecordBytes = RawBytes(info);
     const auto& layers = host->Description().Layers;
@@ -70,11 +80,12 @@ void ORV_STDCALL GetLayerInfoEntry(std::uint32_t context, std::int32_t index, TL
     host->Receive(std::move(call), 0);
 }
 
-void ORV_STDCALL AddPointEntry(std::uint32_t context, TPointRecord* record) {
+template <THostEntryIndex Number>
+void ORV_STDCALL PointEntry(std::uint32_t context, TPointRecord* record) {
     TRecordingHost* host = Find(context);
     if (!host) return;
-    if (!host->KeepsCalls()) return host->Tally(kAddPoint, 0);
-    THostCall call = MakeCall("AddPoint", kAddPoint);
+    if (!host->KeepsCalls()) return host->Tally(Number, 0);
+    THostCall call = MakeCall<Number>();
     call.Layer = record->LayerIndex;
     call.X = record->X;
     call.Y = record->Y;
@@ -85,27 +96,23 @@ void ORV_STDCALL AddPointEntry(std::uint32_t context, TPointRecord* record) {
 }
 
 // The host copies the vertices during the call; it keeps neither address.
-void ReceivePart(std::uint32_t context, const TPartRecord* record, const char* entry, int number) {
+template <THostEntryIndex Number>
+void ORV_STDCALL PartEntry(std::uint32_t context, TPartRecord* record) {
     TRecordingHost* host = Find(context);
     if (!host) return;
     std::int32_t count = record->VertexCount;
-    if (!host->KeepsCalls()) return host->Tally(number, count);
-    THostCall call = MakeCall(entry, number);
+    if (!host->KeepsCalls()) return host->Tally(Number, count);
+    THostCall call = MakeCall<Number>();
     call.Layer = record->LayerIndex;
     if (count > 0 && record->Vertices)
         call.Vertices.assign(record->Vertices, record->Vertices + count);
     call.RecordBytes = RawBytes(record);
     host->Receive(std::move(call), count);
 }
-void ORV_STDCALL AddLineEntry(std::uint32_t context, TLineRecord* record) {
-    ReceivePart(context, record, "AddLine", kAddLine);
-}
-void ORV_STDCALL AddPolygonEntry(std::uint32_t context, TPolygonRecord* record) {
-    ReceivePart(context, record, "AddPolygon", kAddPolygon);
-}
 
-void ORV_STDCALL EndRunEntry(std::uint32_t context) {
-    if (TRecordingHost* host = Find(context)) host->Receive(MakeCall("EndRun", kEndRun), 0);
+template <THostEntryIndex Number>
+void ORV_STDCALL PlainEntry(std::uint32_t context) {
+    if (TRecordingHost* host = Find(context)) host->Receive(MakeCall<Number>(), 0);
 }
 
 template <int Number>
@@ -123,6 +130,24 @@ void FillUnused(THostServices& services, std::integer_sequence<int, N...>) {
     ((services.Entries[N].Code = Code(&UnusedEntry<N>)), ...);
 }
 
+template <THostEntryIndex Number>
+void* ServingCode() {
+    using Kind = THostRecordKind;
+    constexpr Kind kind = kHostEntry<Number>.Record;
+    THostProc<Number> code = nullptr;
+    if constexpr (kind == Kind::None) code = &PlainEntry<Number>;
+    if constexpr (kind == Kind::LandscapeInfo) code = &LandscapeInfoEntry<Number>;
+    if constexpr (kind == Kind::LayerInfo) code = &LayerInfoEntry<Number>;
+    if constexpr (kind == Kind::Point) code = &PointEntry<Number>;
+    if constexpr (kind == Kind::Part) code = &PartEntry<Number>;
+    return Code(code);
+}
+
+template <std::size_t... I>
+void FillDescribed(THostServices& services, std::index_sequence<I...>) {
+    ((services.Entries[kHostEntries[I].Number].Code = ServingCode<kHostEntries[I].Number>()), ...);
+}
+
 }  // namespace
 
 TRecordingHost::TRecordingHost(THostDescription description)
@@ -132,12 +157,7 @@ TRecordingHost::TRecordingHost(THostDescription description)
     hosts.push_back(this);
 
     FillUnused(services_, std::make_integer_sequence<int, kHostEntryCount>{});
-    services_.Entries[kGetLandscapeInfo].Code = Code(&GetLandscapeInfoEntry);
-    services_.Entries[kGetLayerInfo].Code = Code(&GetLayerInfoEntry);
-    services_.Entries[kAddPolygon].Code = Code(&AddPolygonEntry);
-    services_.Entries[kAddLine].Code = Code(&AddLineEntry);
-    services_.Entries[kAddPoint].Code = Code(&AddPointEntry);
-    services_.Entries[kEndRun].Code = Code(&EndRunEntry);
+    FillDescribed(services_, std::make_index_sequence<std::size(kHostEntries)>{});
     for (auto& entry : services_.Entries) entry.Context = context;
 }
 

@@ -22,13 +22,12 @@ struct THostDescription {
 
 // One call of a host entry, as received.
 struct THostCall {
-    std::string Entry;       // "GetLandscapeInfo", "GetLayerInfo", "AddPoint", "AddLine",
-                             // "AddPolygon", "EndRun", or "Unused" for the other 26
-    int EntryNumber = 0;     // 0..31
-    int Index = -1;          // GetLayerInfo's layer index
-    std::int32_t Layer = 0;  // LayerIndex of a point or part
-    float X = 0, Y = 0, P1 = 0, P2 = 0;     // AddPoint
-    std::vector<TVertex2> Vertices;         // AddLine / AddPolygon (VertexCount of them)
+    std::string Entry;                   // its name in kHostEntries, or "Unused" for the other 26
+    int EntryNumber = 0;                 // 0..31
+    int Index = -1;                      // GetLayerInfo's layer index
+    std::int32_t Layer = 0;              // LayerIndex of a point or part
+    float X = 0, Y = 0, P1 = 0, P2 = 0;  // AddPoint
+    std::vector<TVertex2> Vertices;      // AddLine / AddPolygon (VertexCount of them)
     std::vector<std::uint8_t> RecordBytes;  // the exchange record's bytes (32-bit builds only)
 };
 

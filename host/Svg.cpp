@@ -73,11 +73,11 @@ void WriteSvg(std::ostream& out, const TSvgFrame& frame, const std::vector<THost
 
     std::map<int, TLayerShapes> layers;
     for (const THostCall& call : calls) {
-        if (call.Entry == "AddPoint")
+        if (call.EntryNumber == kAddPoint)
             layers[call.Layer].Points.push_back(&call);
-        else if (call.Entry == "AddLine")
+        else if (call.EntryNumber == kAddLine)
             layers[call.Layer].Lines.push_back(&call);
-        else if (call.Entry == "AddPolygon") {
+        else if (call.EntryNumber == kAddPolygon) {
             auto& shapes = layers[call.Layer];
             AppendRing(shapes.Rings, call.Vertices, true);
             shapes.HasRings = true;

@@ -1,9 +1,10 @@
 #pragma once
-// The byte-level interface to the host: its table of 32 entry points and the five records
-// exchanged through it. The host is built separately, so every offset below is part of the
-// contract; where addresses are 32 bits the layout is proven by static_asserts. The native
-// build compiles the same declarations with 64-bit addresses, so the whole run is the same
-// code on both, only the offsets of address fields differ there.
+// The byte-level interface to the host: its table of 32 entry points, the six of them that the
+// library calls (kHostEntries) and the five records exchanged through them. The host is built
+// separately, so every offset below is part of the contract; where addresses are 32 bits the
+// layout is proven by static_asserts. The native build compiles the same declarations with
+// 64-bit addresses, so the whole run is the same code on both, only the offsets of address
+// fields differ there.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -19,25 +20,14 @@
 struct TLandscapeInfo;
 struct TLayerInfo;
 struct TPointRecord;
-struct TLineRecord;
-struct TPolygonRecord;
+struct TPartRecord;
 
 // One entry point of the host: the function and the context word passed back as its first
-// argument. The function's real signature depends on the entry (see the T*Proc types).
+// argument. The function's real signature follows from what the entry passes (THostEntryProc).
 struct THostEntry {
     void* Code;
     std::uint32_t Context;
 };
-
-using TGetLandscapeInfoProc = void(ORV_STDCALL*)(std::uint32_t context, TLandscapeInfo* info);
-using TGetLayerInfoProc = void(ORV_STDCALL*)(std::uint32_t context, std::int32_t index,
-                                             TLayerInfo* info);
-using TAddPolygonProc = void(ORV_STDCALL*)(std::uint32_t context, TPolygonRecord* record);
-using TAddLineProc = void(ORV_STDCALL*)(std::uint32_t context, TLineRecord* record);
-using TAddPointProc = void(ORV_STDCALL*)(std::uint32_t context, TPointRecord* record);
-using TEndRunProc = void(ORV_STDCALL*)(std::uint32_t context);
-// The 26 entries the library never calls; a host may serve them with any function.
-using TUnusedEntryProc = void(ORV_STDCALL*)(std::uint32_t context);
 
 enum THostEntryIndex : int {
     kGetLandscapeInfo = 0,
@@ -48,6 +38,90 @@ enum THostEntryIndex : int {
     kEndRun = 31,
     kHostEntryCount = 32,
 };
+
+// What an entry passes beside its context word.
+enum class THostRecordKind {
+    None,           // nothing
+    LandscapeInfo,  // a TLandscapeInfo, which the host fills
+    LayerInfo,      // a layer index and a TLayerInfo, which the host fills
+    Point,          // a TPointRecord, handed over
+    Part,           // a TLineRecord or TPolygonRecord: one part or ring, handed over
+};
+
+// The entries the library calls, each described once: its place in the table, its name (in
+// the guard's messages and the call log) and what it passes. The library's calls, the
+// recording host, the call log and the picture all go by this table; the other 26 entries are
+// never called.
+struct THostEntryDescription {
+    THostEntryIndex Number;
+    const char* Name;
+    THostRecordKind Record;
+};
+
+inline constexpr THostEntryDescription kHostEntries[] = {
+    {kGetLandscapeInfo, "GetLandscapeInfo", THostRecordKind::LandscapeInfo},
+    {kGetLayerInfo, "GetLayerInfo", THostRecordKind::LayerInfo},
+    {kAddPolygon, "AddPolygon", THostRecordKind::Part},
+    {kAddLine, "AddLine", THostRecordKind::Part},
+    {kAddPoint, "AddPoint", THostRecordKind::Point},
+    {kEndRun, "EndRun", THostRecordKind::None},
+};
+
+constexpr bool HostEntriesFitTheTable() {
+    for (const THostEntryDescription& a : kHostEntries) {
+        if (a.Number < 0 || a.Number >= kHostEntryCount) return false;
+        for (const THostEntryDescription& b : kHostEntries)
+            if (&a != &b && a.Number == b.Number) return false;
+    }
+    return true;
+}
+static_assert(HostEntriesFitTheTable(), "each described entry has a place of its own");
+
+// The description of the entry at `number`, or nullptr for an entry the library never calls.
+constexpr const THostEntryDescription* FindHostEntry(int number) {
+    for (const THostEntryDescription& entry : kHostEntries)
+        if (entry.Number == number) return &entry;
+    return nullptr;
+}
+// The description of an entry the library calls (a compile-time error for any other).
+template <THostEntryIndex Number>
+inline constexpr const THostEntryDescription& kHostEntry = *FindHostEntry(Number);
+
+// The signature of an entry that passes `Kind`; the context word always comes first.
+template <THostRecordKind Kind>
+struct THostEntryProc;
+template <>
+struct THostEntryProc<THostRecordKind::None> {
+    using Type = void(ORV_STDCALL*)(std::uint32_t context);
+};
+template <>
+struct THostEntryProc<THostRecordKind::LandscapeInfo> {
+    using Type = void(ORV_STDCALL*)(std::uint32_t context, TLandscapeInfo* info);
+};
+template <>
+struct THostEntryProc<THostRecordKind::LayerInfo> {
+    using Type = void(ORV_STDCALL*)(std::uint32_t context, std::int32_t index, TLayerInfo* info);
+};
+template <>
+struct THostEntryProc<THostRecordKind::Point> {
+    using Type = void(ORV_STDCALL*)(std::uint32_t context, TPointRecord* record);
+};
+template <>
+struct THostEntryProc<THostRecordKind::Part> {
+    using Type = void(ORV_STDCALL*)(std::uint32_t context, TPartRecord* record);
+};
+// The signature of the entry at `Number`.
+template <THostEntryIndex Number>
+using THostProc = typename THostEntryProc<kHostEntry<Number>.Record>::Type;
+
+using TGetLandscapeInfoProc = THostProc<kGetLandscapeInfo>;
+using TGetLayerInfoProc = THostProc<kGetLayerInfo>;
+using TAddPolygonProc = THostProc<kAddPolygon>;
+using TAddLineProc = THostProc<kAddLine>;
+using TAddPointProc = THostProc<kAddPoint>;
+using TEndRunProc = THostProc<kEndRun>;
+// The 26 entries the library never calls; a host may serve them with any function.
+using TUnusedEntryProc = THostEntryProc<THostRecordKind::None>::Type;
 
 struct THostServices {
     THostEntry Entries[kHostEntryCount];

@@ -13,11 +13,13 @@ TLineRecord gLineRecord;
 TPolygonRecord gPolygonRecord;
 
 // The library checks neither code nor context: the host promises callable entries.
-template <class Proc>
-Proc EntryCode(THostEntryIndex index) {
-    return reinterpret_cast<Proc>(gServices.Entries[index].Code);
+template <THostEntryIndex Number, class... Args>
+void CallEntry(Args... args) {
+    GuardHostCall(kHostEntry<Number>.Name, [&] {
+        const auto& entry = gServices.Entries[Number];
+        reinterpret_cast<THostProc<Number>>(entry.Code)(entry.Context, args...);
+    });
 }
-std::uint32_t EntryContext(THostEntryIndex index) { return gServices.Entries[index].Context; }
 
 }  // namespace
 
@@ -26,35 +28,12 @@ void InitHostServices(const THostServices& services) {
 }
 const THostServices& HostServices() { return gServices; }
 
-void HostGetLandscapeInfo() {
-    GuardHostCall("GetLandscapeInfo", [] {
-        EntryCode<TGetLandscapeInfoProc>(kGetLandscapeInfo)(EntryContext(kGetLandscapeInfo),
-                                                            &gLandscapeInfo);
-    });
-}
-void HostGetLayerInfo(int index) {
-    GuardHostCall("GetLayerInfo", [index] {
-        EntryCode<TGetLayerInfoProc>(kGetLayerInfo)(EntryContext(kGetLayerInfo), index,
-                                                    &gLayerInfo);
-    });
-}
-void HostAddPoint() {
-    GuardHostCall("AddPoint", [] {
-        EntryCode<TAddPointProc>(kAddPoint)(EntryContext(kAddPoint), &gPointRecord);
-    });
-}
-void HostAddLine() {
-    GuardHostCall("AddLine",
-                  [] { EntryCode<TAddLineProc>(kAddLine)(EntryContext(kAddLine), &gLineRecord); });
-}
-void HostAddPolygon() {
-    GuardHostCall("AddPolygon", [] {
-        EntryCode<TAddPolygonProc>(kAddPolygon)(EntryContext(kAddPolygon), &gPolygonRecord);
-    });
-}
-void HostEndRun() {
-    GuardHostCall("EndRun", [] { EntryCode<TEndRunProc>(kEndRun)(EntryContext(kEndRun)); });
-}
+void HostGetLandscapeInfo() { CallEntry<kGetLandscapeInfo>(&gLandscapeInfo); }
+void HostGetLayerInfo(int index) { CallEntry<kGetLayerInfo>(std::int32_t(index), &gLayerInfo); }
+void HostAddPoint() { CallEntry<kAddPoint>(&gPointRecord); }
+void HostAddLine() { CallEntry<kAddLine>(&gLineRecord); }
+void HostAddPolygon() { CallEntry<kAddPolygon>(&gPolygonRecord); }
+void HostEndRun() { CallEntry<kEndRun>(); }
 
 TLandscapeInfo& LandscapeInfo() { return gLandscapeInfo; }
 TLayerInfo& LayerInfo() { return gLayerInfo; }

@@ -2,8 +2,7 @@
 // A cursor that decodes fields one after another from bytes in memory, each in the byte order
 // its name says. Every read first checks what is left. A read that does not fit reads nothing,
 // gives 0 and leaves the cursor failed; every read after it does the same, so a run of reads
-// is checked once, at its end, and the first failure is the one kept: where it was and how
-// many bytes it wanted.
+// is checked once, at its end (Ok()), and the cursor stays where the first failure was.
 #include <cstddef>
 #include <cstdint>
 
@@ -35,24 +34,21 @@ public:
     // Goes on from `offset` bytes after the start; a place beyond the end fails like a read.
     void Seek(std::size_t offset) {
         if (!failed_ && offset > size_)
-            Fail(offset - offset_);
+            failed_ = true;
         else if (!failed_)
             offset_ = offset;
     }
 
+    // Where the next read starts and what is left for it; while !Ok(), where the first read
+    // that did not fit was and what was left for that one.
     std::size_t Offset() const { return offset_; }
     std::size_t Left() const { return size_ - offset_; }
     bool Ok() const { return !failed_; }
-    // The first read that did not fit, while !Ok(): its offset, the bytes it wanted and those
-    // that were left for it.
-    std::size_t FailedOffset() const { return offset_; }
-    std::size_t Wanted() const { return wanted_; }
-    std::size_t Got() const { return failed_ ? Left() : 0; }
 
 private:
     bool Fits(std::size_t count) {
         if (!failed_ && count <= size_ - offset_) return true;
-        if (!failed_) Fail(count);
+        failed_ = true;
         return false;
     }
     const unsigned char* Take(std::size_t count) {
@@ -60,15 +56,10 @@ private:
         offset_ += count;
         return at;
     }
-    void Fail(std::size_t wanted) {
-        failed_ = true;
-        wanted_ = wanted;
-    }
 
     const unsigned char* data_;
     std::size_t size_;
     std::size_t offset_ = 0;  // stays where the first failed read was
-    std::size_t wanted_ = 0;
     bool failed_ = false;
 };
 

@@ -207,20 +207,21 @@ TEST(Script, FailsOnAMissingEntryOrAnExpectThatDoesNotHold) {
 }
 
 TEST(Svg, DrawsEveryShapeInItsLayersColourInsideTheLandscapeFrame) {
-    auto call = [](const char* entry, int layer, std::vector<TVertex2> v) {
+    auto call = [](THostEntryIndex entry, int layer, std::vector<TVertex2> v) {
         THostCall c;
-        c.Entry = entry;
+        c.Entry = FindHostEntry(entry)->Name;
+        c.EntryNumber = entry;
         c.Layer = layer;
         c.Vertices = std::move(v);
         if (!c.Vertices.empty()) c.X = c.Vertices[0].X, c.Y = c.Vertices[0].Y;
         return c;
     };
-    std::vector<THostCall> calls{call("GetLayerInfo", 0, {}),
-                                 call("AddPoint", 0, {{10, 20}}),
-                                 call("AddPoint", 0, {{30, 40}}),
-                                 call("AddLine", 1, {{0, 0}, {50, 50}}),
-                                 call("AddPolygon", 1, {{0, 0}, {10, 0}, {10, 10}, {0, 0}}),
-                                 call("AddPolygon", 1, {{2, 2}, {3, 2}, {3, 3}, {2, 2}})};
+    std::vector<THostCall> calls{call(kGetLayerInfo, 0, {}),
+                                 call(kAddPoint, 0, {{10, 20}}),
+                                 call(kAddPoint, 0, {{30, 40}}),
+                                 call(kAddLine, 1, {{0, 0}, {50, 50}}),
+                                 call(kAddPolygon, 1, {{0, 0}, {10, 0}, {10, 10}, {0, 0}}),
+                                 call(kAddPolygon, 1, {{2, 2}, {3, 2}, {3, 3}, {2, 2}})};
     std::ostringstream out;
     WriteSvg(out, {0, 0, 100, 50}, calls, {"Towns", "Roads & <Lakes>"});
     const std::string svg = out.str();

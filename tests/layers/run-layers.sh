@@ -32,23 +32,40 @@ trials=(
   "a folder the table does not know|trial/Trial.cpp|#include \"platform/rtl/Exceptions.h\"|trial/Trial.cpp: in no unit"
 )
 
-for t in "${trials[@]}"; do
-  IFS='|' read -r name file line expect <<<"$t"
+# A fresh copy of the tree in $copy, with the helper header the trials include.
+fresh_copy() {
   copy="$work/tree"
   rm -rf "$copy"; mkdir -p "$copy"
   tar -C "$root" --exclude=./build --exclude=./.git --exclude=./out -cf - . | tar -C "$copy" -xf -
   printf '#pragma once\n' >"$copy/tests/TrialHelper.h"
-  mkdir -p "$(dirname "$copy/$file")"
-  printf '%s\n' "$line" >>"$copy/$file"
+}
+# The check of the copy must fail, with words that match /$2/; $1 names the trial, $3 the change.
+expect_rejected() {
+  local name=$1 expect=$2 what=$3 out
   if out=$("$check" "$copy" 2>&1); then
-    echo "FAILED: $name: the check passed $file with $line"; failed=$((failed + 1))
+    echo "FAILED: $name: the check passed $what"; failed=$((failed + 1))
   elif ! grep -qE "$expect" <<<"$out"; then
     echo "FAILED: $name: the check failed, but not with /$expect/:"; echo "$out"
     failed=$((failed + 1))
   else
     echo "ok: $name: $(grep -E "$expect" <<<"$out" | head -1)"; passed=$((passed + 1))
   fi
+}
+
+for t in "${trials[@]}"; do
+  IFS='|' read -r name file line expect <<<"$t"
+  fresh_copy
+  mkdir -p "$(dirname "$copy/$file")"
+  printf '%s\n' "$line" >>"$copy/$file"
+  expect_rejected "$name" "$expect" "$file with $line"
 done
+
+# The arrows are those of ARCHITECTURE.md's table: one taken out of it there rejects the
+# includes that followed it.
+fresh_copy
+sed -i 's/^\(| `arcview` | `orv_arcview` | `hostapi` `floatedit`\) `dbf` |/\1 |/' "$copy/ARCHITECTURE.md"
+expect_rejected "an arrow taken from ARCHITECTURE.md" "arcview may not include dbf .*points across" \
+  "ARCHITECTURE.md without the arrow from arcview to dbf"
 
 echo "layers: $passed passed, $failed failed"
 [ "$failed" = 0 ]

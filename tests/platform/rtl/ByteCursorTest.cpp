@@ -50,20 +50,18 @@ TEST(ByteCursor, CarriesTheFirstFailureThroughTheReadsAfterIt) {
     struct TCase {
         const char* name;
         void (*fail)(TByteCursor&);  // after the first field
-        std::size_t wanted, got;
     };
     const TCase cases[] = {
-        {"a float past the end", [](TByteCursor& c) { c.F64LE(); }, 8, 6},
-        {"a skip past the end", [](TByteCursor& c) { c.Skip(7); }, 7, 6},
-        {"a seek past the end", [](TByteCursor& c) { c.Seek(11); }, 7, 6},
+        {"a float past the end", [](TByteCursor& c) { c.F64LE(); }},
+        {"a skip past the end", [](TByteCursor& c) { c.Skip(7); }},
+        {"a seek past the end", [](TByteCursor& c) { c.Seek(11); }},
         {"a run of fields past the end",
          [](TByteCursor& c) {
              std::int32_t run[2] = {7, 7};
              c.I32LE(run, 2);
              EXPECT_EQ(run[0], 7);  // none of the run, not the part that fits
              EXPECT_EQ(run[1], 7);
-         },
-         8, 6},
+         }},
     };
     for (const TCase& test : cases) {
         SCOPED_TRACE(test.name);
@@ -75,9 +73,8 @@ TEST(ByteCursor, CarriesTheFirstFailureThroughTheReadsAfterIt) {
         EXPECT_EQ(cursor.U32BE(), 0u);
         cursor.Seek(0);
         cursor.Skip(1);
-        EXPECT_EQ(cursor.FailedOffset(), 4u);
-        EXPECT_EQ(cursor.Wanted(), test.wanted);
-        EXPECT_EQ(cursor.Got(), test.got);
+        EXPECT_EQ(cursor.Offset(), 4u);  // where the first failure was, six bytes left
+        EXPECT_EQ(cursor.Left(), 6u);
     }
 }
 
@@ -86,8 +83,7 @@ TEST(ByteCursor, NothingToReadFailsTheFirstRead) {
     EXPECT_TRUE(empty.Ok());
     EXPECT_EQ(empty.F64LE(), 0.0);
     EXPECT_FALSE(empty.Ok());
-    EXPECT_EQ(empty.Wanted(), 8u);
-    EXPECT_EQ(empty.Got(), 0u);
+    EXPECT_EQ(empty.Offset(), 0u);
 
     // A count larger than the address space has is refused, not wrapped around.
     const unsigned char one = 1;
