@@ -19,6 +19,8 @@ struct TValueCase {
 void PrintTo(const TValueCase& c, std::ostream* out) { *out << c.Name; }
 
 class ValueList : public DialogFixture, public ::testing::WithParamInterface<TValueCase> {};
+// The column choice, the value pick and the Import button beyond the listing.
+class Dialog : public DialogFixture {};
 
 TEST_P(ValueList, ListsTheDistinctValueTextsSortedWithoutRegardToCase) {
     const TValueCase& c = GetParam();
@@ -56,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         TValueCase{"NoRecords", {"KIND", 'C', 4}, {}, {}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
-TEST_F(DialogFixture, AnUnreadableDateEndsTheListingAsAnAssertionWithTheCursorBack) {
+TEST_F(Dialog, AnUnreadableDateEndsTheListingAsAnAssertionWithTheCursorBack) {
     Choose(WriteRoads(Table({{"OPENED", 'D', 8}}, {{"19640901"}, {"19641301"}})));
     PickColumn("OPENED");
     EXPECT_EQ(Boxes(), std::vector<std::string>{kListingFailed});
@@ -64,7 +66,7 @@ TEST_F(DialogFixture, AnUnreadableDateEndsTheListingAsAnAssertionWithTheCursorBa
     EXPECT_EQ(ui_->CursorHistory(), (std::vector<TCursor>{crHourGlass, crDefault}));
 }
 
-TEST_F(DialogFixture, AMissingTableGivesE0117AndAnEmptyList) {
+TEST_F(Dialog, AMissingTableGivesE0117AndAnEmptyList) {
     const std::string path = WriteRoads(Table({{"KIND", 'C', 4}}, {{"x"}}));
     Choose(path);
     std::filesystem::remove(dir_.Path("roads.dbf"));
@@ -74,7 +76,7 @@ TEST_F(DialogFixture, AMissingTableGivesE0117AndAnEmptyList) {
     EXPECT_EQ(ui_->CursorHistory(), (std::vector<TCursor>{crHourGlass, crDefault}));
 }
 
-TEST_F(DialogFixture, SelectAllClearsTheValuesAndOpensNoTable) {
+TEST_F(Dialog, SelectAllClearsTheValuesAndOpensNoTable) {
     Choose(WriteRoads(Table({{"KIND", 'C', 4}}, {{"x"}})));
     PickColumn("KIND");
     ASSERT_FALSE(form_.SelectValueCombo->Items().empty());
@@ -84,7 +86,7 @@ TEST_F(DialogFixture, SelectAllClearsTheValuesAndOpensNoTable) {
     EXPECT_TRUE(Boxes().empty());
 }
 
-TEST_F(DialogFixture, APathShorterThanItsExtensionLooksForATableNamedDbf) {
+TEST_F(Dialog, APathShorterThanItsExtensionLooksForATableNamedDbf) {
     form_.SHPSourceEdit->SetText("ab");
     form_.SelectColCombo->SetItems({"Select All", "KIND"});
     form_.SelectColCombo->SelectByUser(1);
@@ -95,7 +97,7 @@ TEST_F(DialogFixture, APathShorterThanItsExtensionLooksForATableNamedDbf) {
 // A data set whose name differs from the chosen one only in letter case, beside it in a folder
 // where names are case-sensitive: the probe and the value list read the chosen one's table,
 // whatever the case of its extension.
-TEST_F(DialogFixture, TheChosenFilesTableIsReadEvenBesideANameThatDiffersInCase) {
+TEST_F(Dialog, TheChosenFilesTableIsReadEvenBesideANameThatDiffersInCase) {
     const auto own = Table({{"KIND", 'C', 4}}, {{"x"}, {"y"}});
     const auto other = Table({{"DEPTH", 'N', 4}}, {{"1"}});
     sample::WriteFile(dir_.Path("roads.SHP"), sample::ShpBytes(Roads()));
@@ -110,7 +112,7 @@ TEST_F(DialogFixture, TheChosenFilesTableIsReadEvenBesideANameThatDiffersInCase)
 }
 #endif
 
-TEST_F(DialogFixture, ImportFetchesTheChosenLayerThenImportsAndCanRepeat) {
+TEST_F(Dialog, ImportFetchesTheChosenLayerThenImportsAndCanRepeat) {
     Choose(WriteRoads(Table({{"KIND", 'C', 4}}, {{"x"}, {"y"}})));
     form_.TerrainCombo->SelectByUser(1);
     form_.ImportCountEdit->SetText("stale");
@@ -135,7 +137,7 @@ TEST_F(DialogFixture, ImportFetchesTheChosenLayerThenImportsAndCanRepeat) {
     EXPECT_TRUE(form_.ImportButton->Enabled());
 }
 
-TEST_F(DialogFixture, ChoosingTheBlankValueImportsExactlyTheBlankRecords) {
+TEST_F(Dialog, ChoosingTheBlankValueImportsExactlyTheBlankRecords) {
     sample::TShapeFile points{
         sample::TShapeKind::Point,
         {sample::TShape{{{{1, 1}}}}, sample::TShape{{{{2, 2}}}}, sample::TShape{{{{3, 3}}}}}};
@@ -149,7 +151,7 @@ TEST_F(DialogFixture, ChoosingTheBlankValueImportsExactlyTheBlankRecords) {
     EXPECT_TRUE(Boxes().empty());
 }
 
-TEST_F(DialogFixture, ARunningImportLocksItsInputsAndIgnoresASecondPress) {
+TEST_F(Dialog, ARunningImportLocksItsInputsAndIgnoresASecondPress) {
     Choose(WriteRoads(Table({{"KIND", 'C', 4}}, {{"x"}, {"y"}})));
     struct TSeen {
         bool Import, Choose, Column, Value, Terrain;
@@ -179,7 +181,7 @@ TEST_F(DialogFixture, ARunningImportLocksItsInputsAndIgnoresASecondPress) {
 
 // A file the probe rejected can still be imported; the import refuses it on its own, and a
 // good file chosen afterwards imports as usual.
-TEST_F(DialogFixture, ImportOfAFileWithABadFileCodeSendsNothing) {
+TEST_F(Dialog, ImportOfAFileWithABadFileCodeSendsNothing) {
     auto bad = WithFileCode(sample::ShpBytes(Roads()), 0x0A270000);  // in the wrong byte order
     const auto table = Table({{"KIND", 'C', 4}}, {{"x"}, {"y"}});
     Choose(Write("bad", bad, &table));

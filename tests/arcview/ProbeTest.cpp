@@ -30,6 +30,8 @@ struct TProbeCase {
 void PrintTo(const TProbeCase& c, std::ostream* out) { *out << c.Name; }
 
 class ProbeMessages : public DialogFixture, public ::testing::WithParamInterface<TProbeCase> {};
+// The probe's other cases, one by one.
+class Probe : public DialogFixture {};
 
 TEST_P(ProbeMessages, ShowsItsMessagesInOrderAndLeavesTheDialogAsTheyAllow) {
     const TProbeCase& c = GetParam();
@@ -86,14 +88,14 @@ INSTANTIATE_TEST_SUITE_P(
         TProbeCase{"NoTable", {}, false, {kE0117}, "Arc", {}, -1}),
     [](const auto& info) { return std::string(info.param.Name); });
 
-TEST_F(DialogFixture, ProbeOfATableWithoutColumnsListsOnlySelectAll) {
+TEST_F(Probe, ProbeOfATableWithoutColumnsListsOnlySelectAll) {
     Choose(WriteRoads(Table({}, {})));
     EXPECT_EQ(Boxes(), std::vector<std::string>{});
     EXPECT_EQ(form_.SelectColCombo->Items(), kFreshColumns);
     EXPECT_EQ(form_.SelectColCombo->ItemIndex(), 0);
 }
 
-TEST_F(DialogFixture, ProbeOfAShortFileFailsWithoutACodeAndLeavesImportDisabled) {
+TEST_F(Probe, ProbeOfAShortFileFailsWithoutACodeAndLeavesImportDisabled) {
     auto shp = sample::ShpBytes(Roads());
     shp.resize(99);
     Choose(Write("short", shp, nullptr));
@@ -102,12 +104,12 @@ TEST_F(DialogFixture, ProbeOfAShortFileFailsWithoutACodeAndLeavesImportDisabled)
     EXPECT_EQ(form_.SHPSourceEdit->Text(), dir_.Path("short.shp"));
 }
 
-TEST_F(DialogFixture, ProbeOfAMissingFileFailsAsAnAssertion) {
+TEST_F(Probe, ProbeOfAMissingFileFailsAsAnAssertion) {
     Choose(dir_.Path("absent.shp"));
     EXPECT_EQ(Boxes(), std::vector<std::string>{kProbeFailed});
 }
 
-TEST_F(DialogFixture, BoundsBeyondTheFieldsRangeShowAtItsEnds) {
+TEST_F(Probe, BoundsBeyondTheFieldsRangeShowAtItsEnds) {
     sample::TShapeFile wide{sample::TShapeKind::Point,
                             {sample::TShape{{{{-1e12, 5}}}}, sample::TShape{{{{1e12, 6}}}}}};
     Choose(Write("wide", sample::ShpBytes(wide), nullptr));
@@ -115,7 +117,7 @@ TEST_F(DialogFixture, BoundsBeyondTheFieldsRangeShowAtItsEnds) {
                                                   "6.00000"}));
 }
 
-TEST_F(DialogFixture, SecondProbeResetsTheColumnChoiceButNotTheValues) {
+TEST_F(Probe, SecondProbeResetsTheColumnChoiceButNotTheValues) {
     const std::string first = WriteRoads(Table({{"KIND", 'C', 8}}, {{"x"}, {"y"}}));
     Choose(first);
     PickColumn("KIND");
@@ -128,7 +130,7 @@ TEST_F(DialogFixture, SecondProbeResetsTheColumnChoiceButNotTheValues) {
     EXPECT_EQ(form_.SelectValueCombo->Items(), (std::vector<std::string>{"x", "y"}));
 }
 
-TEST_F(DialogFixture, CancellingTheOpenDialogChangesNothing) {
+TEST_F(Probe, CancellingTheOpenDialogChangesNothing) {
     Choose(WriteRoads(Table({{"KIND", 'C', 8}}, {{"x"}})));
     PickColumn("KIND");
     const std::string path = form_.SHPSourceEdit->Text();
@@ -145,7 +147,7 @@ TEST_F(DialogFixture, CancellingTheOpenDialogChangesNothing) {
     EXPECT_TRUE(Boxes().empty());
 }
 
-TEST_F(DialogFixture, CancellingBeforeAnyChoiceLeavesImportDisabled) {
+TEST_F(Probe, CancellingBeforeAnyChoiceLeavesImportDisabled) {
     Choose(std::nullopt);
     EXPECT_FALSE(form_.ImportButton->Enabled());
     EXPECT_EQ(form_.SHPSourceEdit->Text(), "");

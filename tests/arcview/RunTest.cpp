@@ -14,7 +14,7 @@ namespace {
 
 using namespace testsupport;
 
-class RunFixture : public ::testing::Test {
+class PluginRun : public ::testing::Test {
 protected:
     void SetUp() override { ui_->Reset(); }
     void TearDown() override { ui_->Reset(); }
@@ -44,7 +44,7 @@ protected:
     std::unique_ptr<TRecordingHost> host_;
 };
 
-TEST_F(RunFixture, DescribePluginWritesTheNameWithItsZeroAndTheKind) {
+TEST_F(PluginRun, DescribePluginWritesTheNameWithItsZeroAndTheKind) {
     char name[32];
     std::memset(name, 0x7F, sizeof name);
     std::int32_t kind[2] = {-1, -1};
@@ -55,7 +55,7 @@ TEST_F(RunFixture, DescribePluginWritesTheNameWithItsZeroAndTheKind) {
     EXPECT_EQ(kind[1], -1);
 }
 
-TEST_F(RunFixture, WithoutTerrainLayersOnlyTheLandscapeIsAskedAndNoDialogShown) {
+TEST_F(PluginRun, WithoutTerrainLayersOnlyTheLandscapeIsAskedAndNoDialogShown) {
     bool shown = false;
     EXPECT_EQ(Run(Layers({}), [&](TForm&) { shown = true; }), 0);
     EXPECT_EQ(Entries(), std::vector<std::string>{"GetLandscapeInfo"});
@@ -66,7 +66,7 @@ TEST_F(RunFixture, WithoutTerrainLayersOnlyTheLandscapeIsAskedAndNoDialogShown) 
 }
 
 // The host reports a negative count: the same as none.
-TEST_F(RunFixture, ANegativeLayerCountIsNoLayerAtAll) {
+TEST_F(PluginRun, ANegativeLayerCountIsNoLayerAtAll) {
     host_ = std::make_unique<TRecordingHost>(THostDescription{});
     THostServices services = host_->Services();
     services.Entries[kGetLandscapeInfo].Code = reinterpret_cast<void*>(
@@ -82,7 +82,7 @@ TEST_F(RunFixture, ANegativeLayerCountIsNoLayerAtAll) {
         std::vector<std::string>{"E0112 No terrain layers available for data to be imported into"});
 }
 
-TEST_F(RunFixture, ClosingAtOnceListsTheLayersAndEndsTheRun) {
+TEST_F(PluginRun, ClosingAtOnceListsTheLayersAndEndsTheRun) {
     const std::string longName(256, 'L');
     TFArcview* during = nullptr;
     std::vector<std::string> items;
@@ -110,7 +110,7 @@ struct TLabelCase {
     std::vector<std::string> Shown;  // MinX, MinY, MaxX, MaxY
 };
 
-class LandscapeLabels : public RunFixture, public ::testing::WithParamInterface<TLabelCase> {};
+class LandscapeLabels : public PluginRun, public ::testing::WithParamInterface<TLabelCase> {};
 
 TEST_P(LandscapeLabels, ShowTheExtentWithEightSignificantDigits) {
     const TLabelCase& c = GetParam();
@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TLabelCase{0.5, -2, 1024.5, 1e-5, ',', {"0,5", "-2", "1024,5", "1E-5"}}));
 
 // However the dialog closes, the host hears of it.
-class CloseWays : public RunFixture,
+class CloseWays : public PluginRun,
                   public ::testing::WithParamInterface<std::function<void(TFArcview&)>> {};
 
 TEST_P(CloseWays, EndTheRunWithEndRun) {
@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CloseWays,
                                            [](TFArcview& f) { f.PressKey(27); },
                                            [](TFArcview& f) { f.Close(); }));
 
-TEST_F(RunFixture, ASecondRunStartsFromAFreshDialog) {
+TEST_F(PluginRun, ASecondRunStartsFromAFreshDialog) {
     TTempFolder dir;
     sample::WriteShapefile(dir.Path("roads"), Roads(), Table({{"KIND", 'C', 4}}, {{"x"}, {"y"}}));
     ui_->QueueOpenDialogResult(dir.Path("roads.shp"));
@@ -176,7 +176,7 @@ TEST_F(RunFixture, ASecondRunStartsFromAFreshDialog) {
 
 // Exit pressed while an import runs: the import still reads every record, and the run ends
 // once it has returned.
-TEST_F(RunFixture, ExitDuringAnImportTakesEffectWhenTheImportHasReturned) {
+TEST_F(PluginRun, ExitDuringAnImportTakesEffectWhenTheImportHasReturned) {
     TTempFolder dir;
     sample::WriteShapefile(dir.Path("roads"), Roads(), Table({{"KIND", 'C', 4}}, {{"x"}, {"y"}}));
     ui_->QueueOpenDialogResult(dir.Path("roads.shp"));
@@ -196,7 +196,7 @@ TEST_F(RunFixture, ExitDuringAnImportTakesEffectWhenTheImportHasReturned) {
                                         "AddLine", "AddLine", "EndRun"}));
 }
 
-TEST_F(RunFixture, TheHostsTableMayGoAwayAfterInit) {
+TEST_F(PluginRun, TheHostsTableMayGoAwayAfterInit) {
     THostDescription d;
     host_ = std::make_unique<TRecordingHost>(d);
     auto copy = std::make_unique<THostServices>(host_->Services());
@@ -207,7 +207,7 @@ TEST_F(RunFixture, TheHostsTableMayGoAwayAfterInit) {
     EXPECT_EQ(Entries().back(), "EndRun");
 }
 
-TEST_F(RunFixture, AFailureInAHandlerIsShownAndTheRunGoesOn) {
+TEST_F(PluginRun, AFailureInAHandlerIsShownAndTheRunGoesOn) {
     bool stillOpen = false;
     EXPECT_EQ(Run(THostDescription{},
                   [&](TForm&) {
@@ -223,7 +223,7 @@ TEST_F(RunFixture, AFailureInAHandlerIsShownAndTheRunGoesOn) {
 
 // The host cannot catch a C++ exception: a failure of the run's own steps is shown, what was
 // made is released, and the run returns 0.
-TEST_F(RunFixture, AFailureOfTheRunItselfNeverReachesTheHost) {
+TEST_F(PluginRun, AFailureOfTheRunItselfNeverReachesTheHost) {
     std::int32_t result = -1;
     EXPECT_NO_THROW(
         result = Run(THostDescription{}, [](TForm&) { throw EConvertError("the loop broke"); }));
@@ -239,7 +239,7 @@ TEST_F(RunFixture, AFailureOfTheRunItselfNeverReachesTheHost) {
 
 #ifdef _WIN32
 // The key is there after a run, and holds nothing.
-TEST_F(RunFixture, TheRunLeavesItsRegistryKeyCreatedAndEmpty) {
+TEST_F(PluginRun, TheRunLeavesItsRegistryKeyCreatedAndEmpty) {
     RegDeleteKeyA(HKEY_CURRENT_USER, kRegistryKeyPath);
     bool openDuringRun = false;
     Run(THostDescription{}, [&](TForm&) {

@@ -1,10 +1,9 @@
 #pragma once
 // Helpers of the table tests: byte-built fixtures and private folders (tests/support),
-// reading a file back, and a table that opens up its layout and operations.
+// reading a file back (ReadFile), and a table that opens up its layout and operations.
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,11 +15,6 @@
 namespace dbftest {
 
 using namespace testsupport;
-
-inline std::string ReadFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
 
 // Opens up the table's layout and its framework operations for tests.
 class ProbeDBF : public TDBF {

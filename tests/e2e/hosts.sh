@@ -18,6 +18,6 @@ wine_run="$root/scripts/wine-run"
 shpimport="$native/host/shpimport/shpimport"
 host="$win32/host/orvane-host/orvane-host.exe"
 dll="$win32/plugin/arcview-shp-import.dll"
-for f in "$shpimport" "$native/tools/make-sample" "$host" "$dll"; do
+for f in "$shpimport" "$native/tools/make-sample" "$native/tests/e2e/break-file" "$host" "$dll"; do
   [ -f "$f" ] || { echo "$label: $f is missing"; echo "$label: 0 passed, 1 failed"; exit 1; }
 done

@@ -12,15 +12,15 @@ work=$(mktemp -d /tmp/orv-e2e.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 sample="$work/sample"
 "$native/tools/make-sample" "$sample" >/dev/null
+break_file="$native/tests/e2e/break-file"
 # A good file with its file code in the wrong byte order, and a main file without a table.
 cp "$sample/towns.shp" "$sample/bad.shp"; cp "$sample/towns.dbf" "$sample/bad.dbf"
-printf '\x0a\x27\x00\x00' | dd of="$sample/bad.shp" bs=1 seek=0 conv=notrunc status=none
+"$break_file" "$sample/bad.shp" file-code-swapped
 cp "$sample/roads.shp" "$sample/lonely.shp"
-# A main file cut inside its header, and a table whose first date has month 13 (record 0 of
-# towns.dbf starts at byte 193; its FOUNDED field, "yyyymmdd", 28 bytes further on).
-head -c 60 "$sample/towns.shp" >"$sample/short.shp"
+# A main file cut inside its header, and a table whose first date ("yyyymmdd") has month 13.
+cp "$sample/towns.shp" "$sample/short.shp"; "$break_file" "$sample/short.shp" cut 60
 cp "$sample/towns.shp" "$sample/baddate.shp"; cp "$sample/towns.dbf" "$sample/baddate.dbf"
-printf '13' | dd of="$sample/baddate.dbf" bs=1 seek=$((193 + 28 + 4)) conv=notrunc status=none
+"$break_file" "$sample/baddate.dbf" cell 0 FOUNDED 4 13
 
 winpath() { "$wine_run" winepath -w "$1" 2>/dev/null | tr -d '\r'; }
 win_sample=$(winpath "$sample")

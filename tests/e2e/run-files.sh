@@ -104,7 +104,7 @@ done
 # the table opens for reading only, and the import is whole.
 name=read-only-mount
 copy_roads "$work/media" roads
-printf '\0\0' | dd of="$work/media/roads.dbf" bs=1 seek=10 conv=notrunc status=none
+"$native/tests/e2e/break-file" "$work/media/roads.dbf" record-length 0
 mkdir -p "$work/ro"
 if [ "$(id -u)" != 0 ] || ! mount --bind -o ro "$work/media" "$work/ro" 2>"$work/mount.err"; then
   skip "no read-only mount here ($(cat "$work/mount.err" 2>/dev/null)$([ "$(id -u)" = 0 ] || echo 'not root'))"

@@ -1,9 +1,10 @@
 // Choosing a column: the input is an options byte, which picks the column, and the .dbf,
 // beside a fixed good .shp. The dialog's handler lists the column's values; its list must be
-// exactly what adding the value text of every record of a plain walk to a sorted list gives,
+// exactly the distinct value texts of every record of a plain walk, sorted here on their own,
 // it may fail only as the EAssertionFailed it raises where that walk raises, and a table that
 // does not open is told to the user with an empty list. A crash, a sanitizer report or a
 // listing that does not end (a header claiming more records than the file holds) is a fault.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -46,6 +47,20 @@ struct TReference {
     std::optional<std::vector<std::string>> Values;  // none when the walk raised
 };
 
+// What the value list must hold, found without the list itself: the texts in the locale's
+// order without regard to case, one of each set of equal texts, the one that came first.
+std::vector<std::string> DistinctSorted(std::vector<std::string> texts) {
+    const auto before = [](const std::string& a, const std::string& b) {
+        return rtl::AnsiCompareText(a, b) < 0;
+    };
+    std::stable_sort(texts.begin(), texts.end(), before);
+    const auto equal = [](const std::string& a, const std::string& b) {
+        return rtl::AnsiCompareText(a, b) == 0;
+    };
+    texts.erase(std::unique(texts.begin(), texts.end(), equal), texts.end());
+    return texts;
+}
+
 // The plain walk, column by column as the dialog would list them.
 TReference Reference(const std::string& path, std::uint8_t options) {
     TReference r;
@@ -65,9 +80,9 @@ TReference Reference(const std::string& path, std::uint8_t options) {
                                    : r.Columns[options % r.Columns.size()];
     r.Columns.insert(r.Columns.begin(), column);  // the pick goes first
     try {
-        TStringList values;
-        for (table.First(); !table.Eof(); table.Next()) values.Add(ValueText(table, column));
-        r.Values = values.Strings();
+        std::vector<std::string> texts;
+        for (table.First(); !table.Eof(); table.Next()) texts.push_back(ValueText(table, column));
+        r.Values = DistinctSorted(std::move(texts));
     } catch (const Exception&) {}
     return r;
 }

@@ -1,7 +1,5 @@
 #include "tests/support/TempFolder.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <cctype>
 #include <system_error>
@@ -23,22 +21,21 @@ long ProcessId() {
 #endif
 }
 
-// The running test's name as a file name; benchmarks run outside any test. Cut short so that
-// the files' paths stay well inside the 260 characters Windows allows.
-std::string TestName() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = info ? std::string(info->test_suite_name()) + "-" + info->name() : "run";
-    for (char& c : name)
+// The label as a file name, cut short so that the files' paths stay well inside the 260
+// characters Windows allows.
+std::string FileNamePart(std::string label) {
+    for (char& c : label)
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return name.substr(0, 48);
+    return label.substr(0, 48);
 }
 
 }  // namespace
 
-TTempFolder::TTempFolder() {
+TTempFolder::TTempFolder(const std::string& label) {
     static std::atomic<int> counter{0};
-    path_ = std::filesystem::temp_directory_path() / ("orv-" + std::to_string(ProcessId()) + "-" +
-                                                      std::to_string(counter++) + "-" + TestName());
+    std::string name = "orv-" + std::to_string(ProcessId()) + "-" + std::to_string(counter++);
+    if (!label.empty()) name += "-" + FileNamePart(label);
+    path_ = std::filesystem::temp_directory_path() / name;
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// A folder private to one test, removed with it. Its name holds the process id, a counter and
-// the running test's name, so test processes that run side by side never share one.
+// A folder private to one test or run, removed with it. Its name holds the process id and a
+// counter, so processes that run side by side never share one, and the label it is given.
 #include <filesystem>
 #include <string>
 
@@ -8,7 +8,7 @@ namespace testsupport {
 
 class TTempFolder {
 public:
-    TTempFolder();
+    explicit TTempFolder(const std::string& label = "");
     ~TTempFolder();
     TTempFolder(const TTempFolder&) = delete;
     TTempFolder& operator=(const TTempFolder&) = delete;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace testsupport {
@@ -20,6 +22,8 @@ constexpr std::size_t kDbfRecordLengthAt = 10;
 constexpr std::size_t kDbfDescriptorsAt = 32;
 constexpr std::size_t kDbfDescriptorSize = 32;
 constexpr std::size_t kDbfNameSize = 11;
+constexpr std::size_t kDbfFieldWidthAt = 16;  // in a descriptor
+constexpr std::uint8_t kDbfDescriptorsEnd = 0x0D;
 
 // Room for n more bytes at the end; returns where they start.
 std::size_t Grow(TBytes& b, std::size_t n) {
@@ -65,6 +69,11 @@ private:
 
 }  // namespace
 
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 TBytes WithFileCode(TBytes shp, std::int32_t code) {
     sample::PatchI32BE(shp, kFileCodeAt, code);
     return shp;
@@ -99,6 +108,25 @@ TBytes WithFieldName(TBytes dbf, std::size_t field, const std::string& name) {
     for (std::size_t i = 0; i < kDbfNameSize; ++i)
         dbf.at(at + i) = i < name.size() ? std::uint8_t(name[i]) : 0;
     return dbf;
+}
+
+std::size_t DbfCellOffset(const TBytes& dbf, std::size_t record, const std::string& column) {
+    auto u16 = [&](std::size_t at) {
+        return std::size_t(dbf.at(at)) | std::size_t(dbf.at(at + 1)) << 8;
+    };
+    std::size_t cell = u16(kDbfHeaderLengthAt) + record * u16(kDbfRecordLengthAt) + 1;
+    for (std::size_t at = kDbfDescriptorsAt; dbf.at(at) != kDbfDescriptorsEnd;
+         at += kDbfDescriptorSize) {
+        const auto name = dbf.begin() + long(at);
+        if (std::string(name, std::find(name, name + long(kDbfNameSize), 0)) == column) return cell;
+        cell += dbf.at(at + kDbfFieldWidthAt);
+    }
+    throw std::out_of_range("no column " + column);
+}
+
+TBytes WithTextAt(TBytes bytes, std::size_t at, const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) bytes.at(at + i) = std::uint8_t(text[i]);
+    return bytes;
 }
 
 TBytes PointContent(double x, double y, std::int32_t type) {

@@ -18,6 +18,9 @@ using TBytes = std::vector<std::uint8_t>;
 using TPoints = std::vector<std::pair<double, double>>;
 using sample::WriteFile;
 
+// A whole file's bytes, or nothing when it cannot be read.
+std::string ReadFile(const std::string& path);
+
 // Defects of a main file's or an index's header.
 TBytes WithFileCode(TBytes shp, std::int32_t code);
 TBytes WithVersion(TBytes shp, std::int32_t version);
@@ -28,6 +31,11 @@ TBytes WithRecordCount(TBytes dbf, std::int32_t count);
 TBytes WithHeaderLength(TBytes dbf, std::int16_t length);
 TBytes WithRecordLength(TBytes dbf, std::int16_t length);
 TBytes WithFieldName(TBytes dbf, std::size_t field, const std::string& name);
+// Where the cell of `column` in record `record` (from 0) of a table lies, as its header says;
+// std::out_of_range when the header has no such column.
+std::size_t DbfCellOffset(const TBytes& dbf, std::size_t record, const std::string& column);
+// `text` over the bytes from `at` on, as an editor that knows no format leaves a file.
+TBytes WithTextAt(TBytes bytes, std::size_t at, const std::string& text);
 // The first `size` bytes only, as a file cut short by a failed copy.
 TBytes CutAt(TBytes bytes, std::size_t size);
 

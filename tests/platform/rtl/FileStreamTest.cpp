@@ -12,9 +12,11 @@
 #include "platform/rtl/ReadWindow.h"
 #include "tests/support/Raises.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestFiles.h"
 
 namespace fs = std::filesystem;
 using testsupport::Raises;
+using testsupport::ReadFile;
 using testsupport::TMatch;
 
 namespace {
@@ -27,11 +29,6 @@ protected:
         const std::string path = PathOf(name);
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
-    }
-
-    static std::string Contents(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
     // Bytes that differ from their neighbours and repeat only every 251 bytes, so a read
@@ -56,7 +53,7 @@ TEST_F(FileStreamTest, CreateWriteThenReadBack) {
         EXPECT_EQ(out.Size(), 11);
         EXPECT_EQ(out.FileName(), path);
     }
-    EXPECT_EQ(Contents(path), "hello world");
+    EXPECT_EQ(ReadFile(path), "hello world");
 
     TFileStream in(path, TFileMode::OpenRead);
     char buffer[32] = {};
@@ -149,7 +146,7 @@ TEST_F(FileStreamTest, WritesAreSeenByLaterReads) {
         got.resize(expected.size());
         EXPECT_TRUE(got == expected);
     }
-    EXPECT_TRUE(Contents(path) == expected);
+    EXPECT_TRUE(ReadFile(path) == expected);
 }
 
 TEST_F(FileStreamTest, PositionsBeyondFourGigabytes) {
@@ -174,7 +171,7 @@ TEST_F(FileStreamTest, WritingAReadOnlyStreamFails) {
         TFileStream in(path, mode);
         EXPECT_THROW(in.WriteBuffer("x", 1), EWriteError);
     }
-    EXPECT_EQ(Contents(path), "abc");
+    EXPECT_EQ(ReadFile(path), "abc");
 }
 
 TEST_F(FileStreamTest, OpenModesExcludeEachOther) {
