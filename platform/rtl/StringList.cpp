@@ -1,63 +1,186 @@
 #include "platform/rtl/StringList.h"
 
 #include <algorithm>
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
-std::size_t TStringList::Add(const std::string& text) {
-    const auto place = std::lower_bound(items_.begin(), items_.end(), text,
-                                        [](const std::string& held, const std::string& t) {
-                                            return rtl::AnsiCompareText(held, t) < 0;
-                                        });
-    if (place != items_.end() && rtl::AnsiCompareText(*place, text) == 0)
-        return static_cast<std::size_t>(place - items_.begin());
-    const auto index = place - items_.begin();
-    items_.insert(place, text);
-    return static_cast<std::size_t>(index);
-}
-
-namespace rtl {
-
-#ifdef _WIN32
-
-int AnsiCompareText(const std::string& a, const std::string& b) {
-    return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(),
-                          static_cast<int>(a.size()), b.data(), static_cast<int>(b.size())) -
-           CSTR_EQUAL;
-}
-
-#else
+#include <cstring>
 
 namespace {
 
-// Lower case of a Windows-1252 letter: ASCII, the Latin-1 letters and the four others
-// that the code page holds in both cases.
-unsigned char FoldCase(unsigned char c) {
-    if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 0x20);
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<unsigned char>(c + 0x20);
-    switch (c) {
-    case 0x8A: return 0x9A;  // S caron
-    case 0x8C: return 0x9C;  // OE
-    case 0x8E: return 0x9E;  // Z caron
-    case 0x9F: return 0xFF;  // Y diaeresis
-    default: return c;
+std::uint64_t Load64(const char* at) {
+    std::uint64_t v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+
+std::uint64_t HashOf(std::string_view bytes) {
+    constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+    std::uint64_t h = bytes.size() * kMultiplier;
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        h = (h ^ Load64(bytes.data() + i)) * kMultiplier;
+        h ^= h >> 29;
     }
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, bytes.data() + i, bytes.size() - i);
+    h = (h ^ tail) * kMultiplier;
+    return h ^ (h >> 32);
+}
+
+// The first eight bytes of a key as a number that orders as the bytes do; a shorter key is
+// padded with zeros, which keeps it at or before every key it starts.
+std::uint64_t PrefixOf(std::string_view key) {
+    std::uint64_t prefix = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        prefix = prefix << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+    return prefix;
 }
 
 }  // namespace
 
-int AnsiCompareText(const std::string& a, const std::string& b) {
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const int x = FoldCase(static_cast<unsigned char>(a[i]));
-        const int y = FoldCase(static_cast<unsigned char>(b[i]));
-        if (x != y) return x < y ? -1 : 1;
+// The entries' sort keys, back to back in blocks that never move, and an open-addressing
+// index of entry numbers by key.
+class TStringList::TKeys {
+public:
+    // Stores the key as entry `index`'s unless an entry has that key already.
+    bool Insert(std::string_view key, std::uint32_t index) {
+        if (2 * (count_ + 1) > slots_.size()) Grow();
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t s = HashOf(key) & mask;; s = (s + 1) & mask) {
+            if (slots_[s] == 0) {
+                Store(key, index);
+                slots_[s] = index + 1;
+                ++count_;
+                return true;
+            }
+            if (Key(slots_[s] - 1) == key) return false;
+        }
     }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+
+    std::string_view Key(std::uint32_t index) const { return {starts_[index], lengths_[index]}; }
+
+    // The index is needed only while entries are added.
+    void ReleaseIndex() { std::vector<std::uint32_t>().swap(slots_); }
+
+    // Scratch space for the key of the text being added.
+    std::string Scratch;
+
+private:
+    static constexpr std::size_t kBlockBytes = 1 << 20;
+
+    void Store(std::string_view key, std::uint32_t index) {
+        if (key.size() > blockRoom_) {
+            const std::size_t size = std::max(kBlockBytes, key.size());
+            blocks_.push_back(std::make_unique<char[]>(size));
+            blockAt_ = blocks_.back().get();
+            blockRoom_ = size;
+        }
+        std::memcpy(blockAt_, key.data(), key.size());
+        if (starts_.size() <= index) {
+            starts_.resize(index + 1);
+            lengths_.resize(index + 1);
+        }
+        starts_[index] = blockAt_;
+        lengths_[index] = static_cast<std::uint32_t>(key.size());
+        blockAt_ += key.size();
+        blockRoom_ -= key.size();
+    }
+
+    void Grow() {
+        std::vector<std::uint32_t> old = std::move(slots_);
+        slots_.assign(std::max<std::size_t>(64, 2 * old.size()), 0);
+        const std::size_t mask = slots_.size() - 1;
+        for (std::uint32_t held : old) {
+            if (held == 0) continue;
+            std::size_t s = HashOf(Key(held - 1)) & mask;
+            while (slots_[s] != 0) s = (s + 1) & mask;
+            slots_[s] = held;
+        }
+    }
+
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    char* blockAt_ = nullptr;
+    std::size_t blockRoom_ = 0;
+    std::vector<const char*> starts_;
+    std::vector<std::uint32_t> lengths_;
+    std::vector<std::uint32_t> slots_;  // entry number + 1; 0 is a free slot
+    std::size_t count_ = 0;
+};
+
+TStringList::TStringList() = default;
+TStringList::~TStringList() = default;
+
+bool TStringList::Add(std::string_view text) {
+    if (!keys_) {
+        // Sorting released the keys of the entries held.
+        keys_ = std::make_unique<TKeys>();
+        for (std::size_t i = 0; i < items_.size(); ++i) {
+            keys_->Scratch.clear();
+            rtl::AppendSortKey(items_[i], keys_->Scratch);
+            keys_->Insert(keys_->Scratch, static_cast<std::uint32_t>(i));
+        }
+    }
+    std::string& key = keys_->Scratch;
+    key.clear();
+    rtl::AppendSortKey(text, key);
+    if (!keys_->Insert(key, static_cast<std::uint32_t>(items_.size()))) return false;
+    items_.emplace_back(text);
+    sorted_ = false;
+    return true;
 }
 
-#endif
+const std::vector<std::string>& TStringList::Strings() const {
+    if (!sorted_) Sort();
+    return items_;
+}
 
-}  // namespace rtl
+std::vector<std::string> TStringList::TakeStrings() {
+    Strings();
+    std::vector<std::string> taken = std::move(items_);
+    Clear();
+    return taken;
+}
+
+void TStringList::Clear() {
+    items_.clear();
+    keys_.reset();
+    sorted_ = true;
+}
+
+void TStringList::Sort() const {
+    keys_->ReleaseIndex();
+    struct TPlace {
+        std::uint64_t Prefix;
+        std::uint32_t Index;
+    };
+    std::vector<TPlace> order(items_.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const auto index = static_cast<std::uint32_t>(i);
+        order[i] = {PrefixOf(keys_->Key(index)), index};
+    }
+    // No two keys are equal: the index let no duplicate in.
+    std::sort(order.begin(), order.end(), [this](const TPlace& a, const TPlace& b) {
+        if (a.Prefix != b.Prefix) return a.Prefix < b.Prefix;
+        return keys_->Key(a.Index) < keys_->Key(b.Index);
+    });
+    keys_.reset();
+    // Every entry moved to its place along the cycles of the permutation, so no second
+    // vector of entries is needed.
+    std::vector<std::uint32_t> from(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) from[i] = order[i].Index;
+    std::vector<TPlace>().swap(order);
+    for (std::size_t i = 0; i < from.size(); ++i) {
+        if (from[i] == i) continue;
+        std::string held = std::move(items_[i]);
+        std::size_t at = i;
+        for (;;) {
+            const std::size_t next = from[at];
+            from[at] = static_cast<std::uint32_t>(at);
+            if (next == i) {
+                items_[at] = std::move(held);
+                break;
+            }
+            items_[at] = std::move(items_[next]);
+            at = next;
+        }
+    }
+    sorted_ = true;
+}
