@@ -25,11 +25,11 @@ std::uint64_t HashOf(std::string_view bytes) {
     return h ^ (h >> 32);
 }
 
-// The first eight bytes of a key as a number that orders as the bytes do; a shorter key is
+// Eight bytes of a key from `at` on as a number that orders as the bytes do; a shorter key is
 // padded with zeros, which keeps it at or before every key it starts.
-std::uint64_t PrefixOf(std::string_view key) {
+std::uint64_t PrefixOf(std::string_view key, std::size_t at) {
     std::uint64_t prefix = 0;
-    for (std::size_t i = 0; i < 8; ++i)
+    for (std::size_t i = at; i < at + 8; ++i)
         prefix = prefix << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
     return prefix;
 }
@@ -43,22 +43,24 @@ public:
     // Stores the key as entry `index`'s unless an entry has that key already.
     bool Insert(std::string_view key, std::uint32_t index) {
         if (2 * (count_ + 1) > slots_.size()) Grow();
+        const std::uint64_t hash = HashOf(key);
         const std::size_t mask = slots_.size() - 1;
-        for (std::size_t s = HashOf(key) & mask;; s = (s + 1) & mask) {
+        for (std::size_t s = HomeOf(hash);; s = (s + 1) & mask) {
             if (slots_[s] == 0) {
                 Store(key, index);
-                slots_[s] = index + 1;
+                slots_[s] = SlotOf(hash, index);
                 ++count_;
                 return true;
             }
-            if (Key(slots_[s] - 1) == key) return false;
+            // The hash's upper half in the slot spares most looks at a key held.
+            if ((slots_[s] ^ hash) >> 32 == 0 && Key(IndexIn(slots_[s])) == key) return false;
         }
     }
 
     std::string_view Key(std::uint32_t index) const { return {starts_[index], lengths_[index]}; }
 
     // The index is needed only while entries are added.
-    void ReleaseIndex() { std::vector<std::uint32_t>().swap(slots_); }
+    void ReleaseIndex() { std::vector<std::uint64_t>().swap(slots_); }
 
     // Scratch space for the key of the text being added.
     std::string Scratch;
@@ -84,13 +86,25 @@ private:
         blockRoom_ -= key.size();
     }
 
+    // A slot holds the upper half of the key's hash and the entry number + 1; 0 is free. A
+    // key's first slot to try is taken from the upper bits too, so growing the index moves
+    // the slots without a look at the keys.
+    std::size_t HomeOf(std::uint64_t hash) const { return hash >> (64 - bits_); }
+    static std::uint64_t SlotOf(std::uint64_t hash, std::uint32_t index) {
+        return (hash & ~0xFFFFFFFFull) | (std::uint64_t{index} + 1);
+    }
+    static std::uint32_t IndexIn(std::uint64_t slot) {
+        return static_cast<std::uint32_t>(slot & 0xFFFFFFFF) - 1;
+    }
+
     void Grow() {
-        std::vector<std::uint32_t> old = std::move(slots_);
-        slots_.assign(std::max<std::size_t>(64, 2 * old.size()), 0);
+        std::vector<std::uint64_t> old = std::move(slots_);
+        bits_ = old.empty() ? 6 : bits_ + 1;
+        slots_.assign(std::size_t{1} << bits_, 0);
         const std::size_t mask = slots_.size() - 1;
-        for (std::uint32_t held : old) {
+        for (std::uint64_t held : old) {
             if (held == 0) continue;
-            std::size_t s = HashOf(Key(held - 1)) & mask;
+            std::size_t s = HomeOf(held);
             while (slots_[s] != 0) s = (s + 1) & mask;
             slots_[s] = held;
         }
@@ -101,7 +115,8 @@ private:
     std::size_t blockRoom_ = 0;
     std::vector<const char*> starts_;
     std::vector<std::uint32_t> lengths_;
-    std::vector<std::uint32_t> slots_;  // entry number + 1; 0 is a free slot
+    std::vector<std::uint64_t> slots_;
+    int bits_ = 0;  // slots_ holds 2 to that power
     std::size_t count_ = 0;
 };
 
@@ -147,18 +162,21 @@ void TStringList::Clear() {
 
 void TStringList::Sort() const {
     keys_->ReleaseIndex();
+    // The keys' first sixteen bytes decide most comparisons without a look at the keys.
     struct TPlace {
-        std::uint64_t Prefix;
+        std::uint64_t Prefix[2];
         std::uint32_t Index;
     };
     std::vector<TPlace> order(items_.size());
     for (std::size_t i = 0; i < order.size(); ++i) {
         const auto index = static_cast<std::uint32_t>(i);
-        order[i] = {PrefixOf(keys_->Key(index)), index};
+        const std::string_view key = keys_->Key(index);
+        order[i] = {{PrefixOf(key, 0), PrefixOf(key, 8)}, index};
     }
     // No two keys are equal: the index let no duplicate in.
     std::sort(order.begin(), order.end(), [this](const TPlace& a, const TPlace& b) {
-        if (a.Prefix != b.Prefix) return a.Prefix < b.Prefix;
+        if (a.Prefix[0] != b.Prefix[0]) return a.Prefix[0] < b.Prefix[0];
+        if (a.Prefix[1] != b.Prefix[1]) return a.Prefix[1] < b.Prefix[1];
         return keys_->Key(a.Index) < keys_->Key(b.Index);
     });
     keys_.reset();
