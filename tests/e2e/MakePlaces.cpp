@@ -14,86 +14,23 @@
 #include <vector>
 
 #include "platform/rtl/CodePage.h"
+#include "tests/support/SortTexts.h"
 #include "tools/ShapeWriter.h"
 
 namespace {
 
 std::vector<std::string> PlaceNames() {
-    const std::vector<std::string> words = {"A'ana",
-                                            "Aana",
-                                            "Adan",
-                                            "`Adan",
-                                            "\xC5land",
-                                            "Aland",
-                                            "\xC6sir",
-                                            "AEsir",
-                                            "Zurich",
-                                            "Z\xFCrich",
-                                            "Stra\xDF"
-                                            "e",
-                                            "Strasse",
-                                            "Strase",
-                                            "co-op",
-                                            "coop",
-                                            "Co-Op",
-                                            "\x8Cuvre",
-                                            "oeuvre",
-                                            "\xDEorshavn",
-                                            "Thorshavn",
-                                            "Road 10",
-                                            "Road 9",
-                                            "Road  9",
-                                            "Road-9",
-                                            "O'Neill",
-                                            "ONeill",
-                                            "O\x92Neill",
-                                            "Saint-\xC9tienne",
-                                            "Saint Etienne",
-                                            "Saint\x96\xC9tienne",
-                                            "1/2",
-                                            "\xBD",
-                                            "na\xEFve",
-                                            "naive",
-                                            "Ni\xF1o",
-                                            "Nino",
-                                            "\xD8ster",
-                                            "Oster",
-                                            "\xD6ster",
-                                            "d'Arc",
-                                            "Darc",
-                                            "l\x92\xE9t\xE9",
-                                            "ete",
-                                            "\xE9t\xE9",
-                                            " Lead",
-                                            "Lead ",
-                                            "Le ad",
-                                            "Lead",
-                                            "-",
-                                            "'",
-                                            "",
-                                            "\xB9\xB2\xB3",
-                                            "123",
-                                            "12",
-                                            "\x80uro",
-                                            "Euro"};
+    // Each name twice, so that the second is dropped.
     std::vector<std::string> names;
-    for (const std::string& w : words) {
-        std::string upper = w, lower = w;
-        for (char& c : upper)
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        for (char& c : lower)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        names.insert(names.end(), {w, upper, lower, w});
-    }
+    for (const std::string& name : testsupport::NamesThatSortApart())
+        names.insert(names.end(), {name, name});
     for (int b = 1; b < 256; ++b) {
         const char c = static_cast<char>(b);
         names.push_back(std::string("a") + c + "b");
         names.push_back(std::string(1, c) + "Lead");
     }
     // Names put together from pieces, in a fixed pseudo-random order.
-    const std::vector<std::string> pieces = {
-        "a", "A",    "e", "\xE9", "\xC9", "o",    "\xF6", "s", "\xDF", "ss",   "-",
-        "'", "\x96", " ", "1",    "9",    "\xAD", "\xE6", "t", "h",    "\xFE", "\x9A"};
+    const std::vector<std::string> pieces = testsupport::SortPieces();
     unsigned state = 2024;
     for (int i = 0; i < 1500; ++i) {
         std::string name;

@@ -12,6 +12,7 @@
 
 #include "platform/rtl/Collation.h"
 #include "platform/rtl/StringList.h"
+#include "tests/support/SortTexts.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -19,31 +20,9 @@
 
 namespace {
 
-int Sign(int v) { return (v > 0) - (v < 0); }
+using testsupport::Ansi;
 
-// A text of code page 1252 written in UTF-8, so that the cases read as what they are.
-std::string Ansi(std::string_view utf8) {
-    static const std::map<char32_t, unsigned char> kAbove0x7F = {
-        {U'€', 0x80}, {U'‚', 0x82}, {U'ƒ', 0x83}, {U'„', 0x84}, {U'…', 0x85}, {U'†', 0x86},
-        {U'‡', 0x87}, {U'ˆ', 0x88}, {U'‰', 0x89}, {U'Š', 0x8A}, {U'‹', 0x8B}, {U'Œ', 0x8C},
-        {U'Ž', 0x8E}, {U'‘', 0x91}, {U'’', 0x92}, {U'“', 0x93}, {U'”', 0x94}, {U'•', 0x95},
-        {U'–', 0x96}, {U'—', 0x97}, {U'˜', 0x98}, {U'™', 0x99}, {U'š', 0x9A}, {U'›', 0x9B},
-        {U'œ', 0x9C}, {U'ž', 0x9E}, {U'Ÿ', 0x9F}};
-    std::string text;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        char32_t c = length == 1 ? lead : lead & (0x3F >> (length - 1));
-        for (int k = 1; k < length; ++k)
-            c = c << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        i += static_cast<std::size_t>(length);
-        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-            text += static_cast<char>(c);
-        else
-            text += static_cast<char>(kAbove0x7F.at(c));
-    }
-    return text;
-}
+int Sign(int v) { return (v > 0) - (v < 0); }
 
 TEST(AnsiCompareText, OrdersAsWindowsDoes) {
     using namespace std::string_literals;
@@ -118,87 +97,11 @@ std::vector<std::string> CollationTexts() {
         for (int b = 0; b < 256; ++b) texts.push_back({static_cast<char>(a), static_cast<char>(b)});
     for (int a = 0; a < 256; ++a) texts.emplace_back(1, static_cast<char>(a));
     texts.emplace_back();
-    std::vector<std::string> words;
-    for (const char* w : {"A'ana",
-                          "Aana",
-                          "Adan",
-                          "`Adan",
-                          "Åland",
-                          "Aland",
-                          "Æsir",
-                          "AEsir",
-                          "Zurich",
-                          "Zürich",
-                          "ZURICH",
-                          "Straße",
-                          "Strasse",
-                          "Strase",
-                          "co-op",
-                          "coop",
-                          "Co-Op",
-                          "Œuvre",
-                          "oeuvre",
-                          "Þor",
-                          "Thor",
-                          "Road 10",
-                          "Road 9",
-                          "Road  9",
-                          "Road-9",
-                          "O'Neill",
-                          "ONeill",
-                          "O’Neill",
-                          "Saint-Étienne",
-                          "Saint Etienne",
-                          "Saint–Étienne",
-                          "¹²³",
-                          "123",
-                          "1/2",
-                          "½",
-                          "naïve",
-                          "naive",
-                          "Niño",
-                          "Nino",
-                          "Øster",
-                          "Oster",
-                          "Öster",
-                          "d'Arc",
-                          "D'ARC",
-                          "Darc",
-                          "l’été",
-                          "ete",
-                          "été",
-                          " a",
-                          "a ",
-                          "a  b",
-                          "a b",
-                          "ab",
-                          "-",
-                          "'",
-                          "--",
-                          "a-",
-                          "-a",
-                          "a\u00ADb",
-                          "\001a",
-                          "a\177"})
-        words.push_back(Ansi(w));
-    for (const std::string& w : words) {
-        texts.push_back(w);
-        std::string upper = w, lower = w;
-        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        texts.push_back(upper);
-        texts.push_back(lower);
-        for (std::size_t n = 1; n < w.size(); ++n) texts.push_back(w.substr(0, n));
+    for (const std::string& name : testsupport::NamesThatSortApart()) {
+        texts.push_back(name);
+        for (std::size_t n = 1; n < name.size(); ++n) texts.push_back(name.substr(0, n));
     }
-    std::vector<std::string> pieces;
-    for (const char* p :
-         {"a",      "A",  "b", "e", "E", "o", "s", "S", "t",  "z", "ä",  "Ä",      "é",
-          "É",      "è",  "ö", "ø", "å", "ç", "ñ", "ß", "ss", "æ", "ae", "œ",      "oe",
-          "þ",      "th", "Š", "š", "ÿ", "Ÿ", "-", "'", "’",  "–", "—",  " ",      "  ",
-          "\u00A0", ".",  ",", "/", "(", "0", "1", "9", "10", "²", "½",  "\u00AD", "\001",
-          "\t",     "`",  "^", "~", "ˆ", "˜", "¨", "´", "€",  "&", "_"})
-        pieces.push_back(Ansi(p));
-    pieces.push_back("\x81");  // one of the five bytes the code page leaves unused
+    const std::vector<std::string> pieces = testsupport::SortPieces();
     std::mt19937 random(20240518);
     for (int i = 0; i < 40000; ++i) {
         std::string text;
