@@ -36,14 +36,46 @@ std::uint64_t PrefixOf(std::string_view key, std::size_t at) {
 
 }  // namespace
 
-// The entries' sort keys, back to back in blocks that never move, and an open-addressing
-// index of entry numbers by key.
+// The entries' sort keys, back to back in blocks that never move, an open-addressing index of
+// entry numbers by key, and the texts added but not yet looked up.
+//
+// A lookup in an index of a million keys mostly waits for memory. So texts are looked up a
+// batch at a time: each text's slot is fetched ahead when the text comes in, and is there
+// when the batch is looked up.
 class TStringList::TKeys {
 public:
+    static constexpr std::size_t kBatch = 16;
+
+    // Takes in the text, to be looked up with the batch it is in.
+    void Queue(std::string_view text) {
+        TQueued& q = queue_[queued_++];
+        q.Text.assign(text);
+        q.Key.clear();
+        rtl::AppendSortKey(text, q.Key);
+        q.Hash = HashOf(q.Key);
+#if defined(__GNUC__)
+        if (!slots_.empty()) __builtin_prefetch(&slots_[HomeOf(q.Hash)]);
+#endif
+    }
+    bool BatchFull() const { return queued_ == kBatch; }
+
+    // Looks up the texts queued, in the order they came, and appends those whose key no entry
+    // has to `items`; true when any was appended.
+    bool Drain(std::vector<std::string>& items) {
+        bool added = false;
+        for (std::size_t i = 0; i < queued_; ++i) {
+            TQueued& q = queue_[i];
+            if (!Insert(q.Key, q.Hash, static_cast<std::uint32_t>(items.size()))) continue;
+            items.push_back(std::move(q.Text));
+            added = true;
+        }
+        queued_ = 0;
+        return added;
+    }
+
     // Stores the key as entry `index`'s unless an entry has that key already.
-    bool Insert(std::string_view key, std::uint32_t index) {
+    bool Insert(std::string_view key, std::uint64_t hash, std::uint32_t index) {
         if (2 * (count_ + 1) > slots_.size()) Grow();
-        const std::uint64_t hash = HashOf(key);
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t s = HomeOf(hash);; s = (s + 1) & mask) {
             if (slots_[s] == 0) {
@@ -62,10 +94,12 @@ public:
     // The index is needed only while entries are added.
     void ReleaseIndex() { std::vector<std::uint64_t>().swap(slots_); }
 
-    // Scratch space for the key of the text being added.
-    std::string Scratch;
-
 private:
+    struct TQueued {
+        std::string Text, Key;
+        std::uint64_t Hash = 0;
+    };
+
     static constexpr std::size_t kBlockBytes = 1 << 20;
 
     void Store(std::string_view key, std::uint32_t index) {
@@ -118,31 +152,39 @@ private:
     std::vector<std::uint64_t> slots_;
     int bits_ = 0;  // slots_ holds 2 to that power
     std::size_t count_ = 0;
+    TQueued queue_[kBatch];
+    std::size_t queued_ = 0;
 };
 
 TStringList::TStringList() = default;
 TStringList::~TStringList() = default;
 
-bool TStringList::Add(std::string_view text) {
+void TStringList::Add(std::string_view text) {
     if (!keys_) {
         // Sorting released the keys of the entries held.
         keys_ = std::make_unique<TKeys>();
+        std::string key;
         for (std::size_t i = 0; i < items_.size(); ++i) {
-            keys_->Scratch.clear();
-            rtl::AppendSortKey(items_[i], keys_->Scratch);
-            keys_->Insert(keys_->Scratch, static_cast<std::uint32_t>(i));
+            key.clear();
+            rtl::AppendSortKey(items_[i], key);
+            keys_->Insert(key, HashOf(key), static_cast<std::uint32_t>(i));
         }
     }
-    std::string& key = keys_->Scratch;
-    key.clear();
-    rtl::AppendSortKey(text, key);
-    if (!keys_->Insert(key, static_cast<std::uint32_t>(items_.size()))) return false;
-    items_.emplace_back(text);
-    sorted_ = false;
-    return true;
+    keys_->Queue(text);
+    if (keys_->BatchFull()) LookUpQueued();
+}
+
+std::size_t TStringList::Count() const {
+    LookUpQueued();
+    return items_.size();
+}
+
+void TStringList::LookUpQueued() const {
+    if (keys_ && keys_->Drain(items_)) sorted_ = false;
 }
 
 const std::vector<std::string>& TStringList::Strings() const {
+    LookUpQueued();
     if (!sorted_) Sort();
     return items_;
 }

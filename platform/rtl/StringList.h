@@ -22,9 +22,9 @@ public:
     TStringList(const TStringList&) = delete;
     TStringList& operator=(const TStringList&) = delete;
 
-    // Adds the text unless an equal one is present; true when it was added.
-    bool Add(std::string_view text);
-    std::size_t Count() const { return items_.size(); }
+    // Adds the text unless an equal one is present.
+    void Add(std::string_view text);
+    std::size_t Count() const;
     const std::string& operator[](std::size_t i) const { return Strings()[i]; }
     const std::vector<std::string>& Strings() const;
     // The entries, sorted, handed over; the list is empty afterwards.
@@ -34,6 +34,7 @@ public:
 private:
     class TKeys;
 
+    void LookUpQueued() const;
     void Sort() const;
 
     // The entries, in the order they came in until the list is sorted.

@@ -38,9 +38,10 @@ TEST(StringList, SortedWithoutDuplicatesKeepingTheFirstForm) {
     TStringList list;
     for (const char* s : {"beta", "Alpha", "alpha", "Gamma", "BETA", "a", "gamma"}) list.Add(s);
     EXPECT_EQ(list.Strings(), (std::vector<std::string>{"a", "Alpha", "beta", "Gamma"}));
-    EXPECT_FALSE(list.Add("ALPHA"));
+    list.Add("ALPHA");
+    EXPECT_EQ(list.Count(), 4u);
     // Added after the list was read: in its place when it is read again.
-    EXPECT_TRUE(list.Add("b"));
+    list.Add("b");
     EXPECT_EQ(list.Count(), 5u);
     EXPECT_EQ(list[2], "b");
     EXPECT_EQ(list.TakeStrings(), (std::vector<std::string>{"a", "Alpha", "b", "beta", "Gamma"}));
@@ -49,7 +50,8 @@ TEST(StringList, SortedWithoutDuplicatesKeepingTheFirstForm) {
     EXPECT_EQ(list.Strings(), (std::vector<std::string>{"A", "b"}));
     list.Clear();
     EXPECT_EQ(list.Count(), 0u);
-    EXPECT_TRUE(list.Add("a"));
+    list.Add("a");
+    EXPECT_EQ(list.Strings(), std::vector<std::string>{"a"});
 }
 
 // The list as it used to be made: each text put into its place by a binary search, unless
