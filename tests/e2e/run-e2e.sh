@@ -12,6 +12,7 @@ work=$(mktemp -d /tmp/orv-e2e.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 sample="$work/sample"
 "$native/tools/make-sample" "$sample" >/dev/null
+"$native/tests/e2e/make-places" "$sample" || { echo "e2e: make-places failed"; echo "e2e: 0 passed, 1 failed"; exit 1; }
 # A good file with its file code in the wrong byte order, and a main file without a table.
 cp "$sample/towns.shp" "$sample/bad.shp"; cp "$sample/towns.dbf" "$sample/bad.dbf"
 printf '\x0a\x27\x00\x00' | dd of="$sample/bad.shp" bs=1 seek=0 conv=notrunc status=none
