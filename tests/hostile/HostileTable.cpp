@@ -151,14 +151,16 @@ std::vector<TRow> Rows() {
         });
     };
     return {
-        // Main files read without an index: the walk follows the Content Lengths. One that
-        // reaches past the end ends the import; a wrong one costs its record and the walk's
-        // step with the records after it.
-        {"shp-content-negative", unindexed(1, -1), "import", {}, "Completed", "P1,2"},
-        {"shp-content-zero", unindexed(1, 0), "import", {}, "Completed", "P1,2"},
-        {"shp-content-odd", unindexed(0, 11), "import", {}, "Completed", "P1,2"},
-        {"shp-content-huge", unindexed(1, 0x7FFFFFFF), "import", {}, "Completed", "P1,2"},
+        // Main files read without an index: the walk follows the Content Lengths, and where
+        // one leads to no record head the next record is looked for, so a lying length costs
+        // its own record at most: in the first, a middle and the last record.
+        {"shp-content-odd", unindexed(0, 11), "import", {}, "Completed", kAllPoints},
+        {"shp-content-past-next", unindexed(0, 24), "import", {}, "Completed", kAllPoints},
+        {"shp-content-negative", unindexed(1, -1), "import", {}, "Completed", "P1,2 P5,6"},
+        {"shp-content-zero", unindexed(1, 0), "import", {}, "Completed", "P1,2 P5,6"},
+        {"shp-content-huge", unindexed(1, 0x7FFFFFFF), "import", {}, "Completed", "P1,2 P5,6"},
         {"shp-content-beyond-end", unindexed(2, 11), "import", {}, "Completed", "P1,2 P3,4"},
+        {"shp-content-short-last", unindexed(2, 2), "import", {}, "Completed", "P1,2 P3,4"},
         // Read through the index, a record whose header contradicts its entry sends nothing.
         {"shp-content-against-index",
          points([](TSet& s) { PatchI32BE(s.Shp, Record(s, 1) + kContentLength, 9); }),
