@@ -1,9 +1,10 @@
-// The hostile-files table: each row is a shapefile set broken in one named way, made from a
-// valid set by patching one field at a known offset, with what the person sees (message
-// boxes, the count shown, the lists) and what reaches the host (every AddPoint, AddLine and
-// AddPolygon with its vertices). Both hosts run every row from one script each; the end-to-end
-// runner hands their logs to `check`, which wants each host to give the row's outcome and both
-// to give the same lines.
+// The hostile-files table: each row is a shapefile set broken or unusual in one named way,
+// made from a valid set by patching one field at a known offset (or by putting something that
+// is no file in place of one), with what the person sees (message boxes, the count shown, the
+// lists) and what reaches the host (every AddPoint, AddLine and AddPolygon with its vertices).
+// Both hosts run every row from one script each; the end-to-end runner hands their logs to
+// `check`, which wants each host to give the row's outcome, both to give the same lines, and
+// every file of the row to be byte for byte as it was made.
 //   hostile-table make FOLDER             every row's files and the scripts hostile-1..4.script
 //   hostile-table check NATIVE NATIVE_FOLDER WIN WIN_FOLDER
 //                                         reads NATIVE-1.log.. and WIN-1.log.. and compares
