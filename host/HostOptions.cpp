@@ -82,6 +82,10 @@ std::optional<int> ReadCommandLine(int argc, char** argv, const std::string& pro
         std::cout << HostUsage(program, takesPlugin);
         return 0;
     }
+    if (options.Version) {
+        std::cout << program << " " << ORV_VERSION << "\n";
+        return 0;
+    }
     return std::nullopt;
 }
 
@@ -97,6 +101,8 @@ THostOptions ParseHostOptions(const std::vector<std::string>& args, bool takesPl
         };
         if (arg == "--help" || arg == "-h") {
             options.Help = true;
+        } else if (arg == "--version") {
+            options.Version = true;
         } else if (arg == "--plugin" && takesPlugin) {
             options.Plugin = value();
         } else if (arg == "--landscape") {
@@ -124,7 +130,7 @@ THostOptions ParseHostOptions(const std::vector<std::string>& args, bool takesPl
             throw EHostUsage("only one FILE.shp, got a second: " + arg);
         }
     }
-    if (options.Help) return options;
+    if (options.Help || options.Version) return options;
     if (noLayers && !layers.empty()) throw EHostUsage("--layers 0 and --layer exclude each other");
     if (noLayers) options.Layers.clear();
     if (!layers.empty()) options.Layers = std::move(layers);
@@ -147,6 +153,7 @@ std::string HostUsage(const std::string& program, bool takesPlugin) {
            "  --count                           count calls only, keep no vertices\n"
            "  --fpu-traps                       run with floating-point exceptions unmasked and\n"
            "                                    check that the plug-in leaves them so\n"
+           "  --version                         print the release of the program and stop\n"
            "Without a script, FILE.shp is chosen and imported whole, then the dialog closes.\n";
 }
 
