@@ -4,7 +4,8 @@
 //
 // Reading is bounded by each record's Content Length, so one odd record (a null shape, a
 // record of another type, counts that do not fit) costs that record only and the next record
-// is still found where its predecessor ends.
+// is still found where its predecessor ends. Without an index, a Content Length that lies
+// costs no more: where it leads to no record head, the next record is looked for.
 #include <algorithm>
 #include <bit>
 #include <cstddef>
@@ -172,6 +173,63 @@ inline TRecordHead DecodeHead(const unsigned char* bytes) {
     rtl::TByteCursor cursor(bytes, kRecordHeaderSize);
     const std::int64_t first = cursor.U32BE();
     return {first, 2 * std::int64_t(cursor.U32BE())};
+}
+
+// Without an index the next record is found where the one before ends by its Content Length.
+// Where that length lies, the place it leads to is no record head, and the next record is
+// looked for from the start of the lying record's content on: a head with the next record
+// number, a Content Length that fits the file and, first in its content, the file's shape
+// type or a null shape; and since the bytes of coordinates and counts can look like that by
+// chance, one whose own length leads to the head after it, or to the end of the file. What
+// lies before it is skipped.
+constexpr std::int32_t kNullShape = 0;
+constexpr std::size_t kHeadAndTypeSize = kRecordHeaderSize + 4;
+
+// Any number will do where none is given.
+bool IsRecordHead(const unsigned char* bytes, std::int64_t at, std::int64_t fileSize,
+                  std::optional<std::int64_t> number, std::int32_t shapeType) {
+    const TRecordHead head = DecodeHead(bytes);
+    if ((number && head.first != *number) || head.contentBytes < 4 ||
+        head.contentBytes > fileSize - at - std::int64_t(kRecordHeaderSize))
+        return false;
+    const std::int32_t type = rtl::LoadI32LE(bytes + kRecordHeaderSize);
+    return type == shapeType || type == kNullShape;
+}
+
+// Whether the record head at `at` leads to another, or to where the walk ends.
+bool LeadsToRecordHead(TReadWindow& window, std::int64_t at, std::int64_t fileSize,
+                       std::int32_t shapeType) {
+    window.MoveTo(at);
+    const TRecordHead head = DecodeHead(window.Need(kRecordHeaderSize));
+    const std::int64_t next = at + std::int64_t(kRecordHeaderSize) + head.contentBytes;
+    if (fileSize - next < std::int64_t(kRecordHeaderSize)) return true;
+    window.MoveTo(next);
+    const unsigned char* bytes = window.Peek(kHeadAndTypeSize);
+    return bytes && IsRecordHead(bytes, next, fileSize, head.first + 1, shapeType);
+}
+
+// The position of the first record head with that number from `from` on, if there is one.
+std::optional<std::int64_t> FindRecordHead(TReadWindow& window, std::int64_t from,
+                                           std::int64_t fileSize, std::int64_t number,
+                                           std::int32_t shapeType) {
+    for (std::int64_t at = from; fileSize - at >= std::int64_t(kHeadAndTypeSize);) {
+        window.MoveTo(at);
+        const std::size_t span =
+            std::size_t(std::min<std::int64_t>(fileSize - at, std::int64_t(window.Capacity())));
+        const unsigned char* bytes = window.Peek(span);
+        if (!bytes) break;  // the file is shorter than it was
+        const std::size_t places = span - kHeadAndTypeSize + 1;
+        std::size_t i = 0;
+        while (i < places &&
+               !IsRecordHead(bytes + i, at + std::int64_t(i), fileSize, number, shapeType))
+            ++i;
+        at += std::int64_t(i);
+        if (i < places) {
+            if (LeadsToRecordHead(window, at, fileSize, shapeType)) return at;
+            ++at;
+        }
+    }
+    return std::nullopt;
 }
 
 // What the transfer routines need while one record is read.
@@ -413,18 +471,50 @@ void RunImport(TFArcview& form, const std::string& basePath, TProgress& progress
             }
         } else {
             std::int64_t position = kFileHeaderSize;
+            // The number the next head carries, and where the content of the record before
+            // began, from which on it is looked for when the head there carries another.
+            std::optional<std::int64_t> expected;
+            std::int64_t searchFrom = position;
+            // Cleared for a file whose lengths hold but whose records are numbered otherwise
+            // (from 0, or all alike): its walk then follows the lengths alone.
+            bool numbersHold = true;
+            auto findNext = [&] {
+                const auto found = FindRecordHead(file.window, searchFrom, file.size, *expected,
+                                                  file.header->ShapeType);
+                if (found) position = *found;
+                file.window.MoveTo(position);
+                return found.has_value();
+            };
             while (const unsigned char* recordHeader = file.window.Peek(kRecordHeaderSize)) {
-                const std::int64_t content = DecodeHead(recordHeader).contentBytes;
+                const TRecordHead head = DecodeHead(recordHeader);
+                const std::int64_t content = head.contentBytes;
+                const bool fits = content <= file.size - position - std::int64_t(kRecordHeaderSize);
+                // Another number than the next: the length of the record before led astray,
+                // unless no record further on carries that number and this is a record head
+                // in all else.
+                if (expected && numbersHold && head.first != *expected) {
+                    if (findNext()) continue;
+                    const unsigned char* bytes = file.window.Peek(kHeadAndTypeSize);
+                    if (!bytes || !IsRecordHead(bytes, position, file.size, std::nullopt,
+                                                file.header->ShapeType))
+                        break;
+                    numbersHold = false;
+                }
                 position += kRecordHeaderSize;
                 file.window.Skip(kRecordHeaderSize);
                 progress.BeginRecord();
                 const bool chosen = selected();
-                // A record cut short by the end of the file sends nothing and ends the import.
-                if (content > file.size - position) break;
-                TransferRecord(transfer, content, chosen);
-                position += content;
-                file.window.MoveTo(position);
+                expected = head.first + 1;
+                searchFrom = position;
+                if (fits) {
+                    TransferRecord(transfer, content, chosen);
+                    position += content;
+                    file.window.MoveTo(position);
+                }
                 if (!selectAll) table->Next();
+                // A length past the end of the file: the record sends nothing, and the next
+                // one is looked for inside what it claims.
+                if (!fits && !findNext()) break;
             }
         }
     } catch (...) {
