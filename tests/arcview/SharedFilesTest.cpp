@@ -32,11 +32,6 @@ const std::string kE0117 = "E0117 Error opening ArcView dbf file";
 
 using RecordingCounts = TRecordingHost::Counts;
 
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // What a layer of the sample must deliver when imported whole.
 RecordingCounts Expected(const sample::TSampleLayer& layer) {
     RecordingCounts counts;
@@ -120,7 +115,7 @@ protected:
             std::vector<THold> holds = hold ? hold(base) : std::vector<THold>{};
             std::vector<std::string> files;
             for (const char* extension : {"shp", "shx", "dbf"})
-                files.push_back(ReadBytes(base + extension));
+                files.push_back(ReadFile(base + extension));
             ui_->ClearMessageBoxes();
             host_.ClearCalls();
             const RecordingCounts before = host_.GetCounts();
@@ -152,7 +147,7 @@ protected:
             holds.clear();
             int i = 0;
             for (const char* extension : {"shp", "shx", "dbf"})
-                if (ReadBytes(base + extension) != files[std::size_t(i++)])
+                if (ReadFile(base + extension) != files[std::size_t(i++)])
                     problems += layer.Name + ": " + extension + " changed; ";
         }
         return problems;
@@ -239,9 +234,8 @@ TEST_F(SharedFiles, ASecondProcessImportsWholeWhileTheFirstImports) {
     EXPECT_EQ(ImportEveryLayer(), "");
     host_.OnCall = nullptr;
     // Its one case ran and passed: a filter that matched nothing would exit with 0 as well.
-    EXPECT_EQ(secondProcess, 0) << ReadBytes(output);
-    EXPECT_NE(ReadBytes(output).find("[  PASSED  ] 1 test."), std::string::npos)
-        << ReadBytes(output);
+    EXPECT_EQ(secondProcess, 0) << ReadFile(output);
+    EXPECT_NE(ReadFile(output).find("[  PASSED  ] 1 test."), std::string::npos) << ReadFile(output);
 }
 
 // The second process: registered only when the case above starts this program again.

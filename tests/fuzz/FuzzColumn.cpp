@@ -35,7 +35,7 @@ namespace {
     std::abort();
 }
 
-std::string WriteGoodShapes(const fuzz::TFuzzFolder& folder) {
+std::string WriteGoodShapes(const testsupport::TTempFolder& folder) {
     for (const sample::TSampleLayer& layer : sample::SampleLayers())
         if (layer.Name == "roads")
             sample::WriteFile(folder.Path("shapes.shp"), sample::ShpBytes(layer.Shapes));
@@ -125,12 +125,12 @@ void ListColumn(const std::string& dbf, const std::string& shapes, std::uint8_t 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static fuzz::TFuzzFolder folder;
+    static testsupport::TTempFolder folder{"fuzz"};
     static const std::string shp = WriteGoodShapes(folder);
     static const std::string dbf = folder.Path("shapes.dbf");
     if (size < 1) return 0;
 
-    fuzz::WriteBytes(dbf, data + 1, size - 1);
+    testsupport::WriteFile(dbf, data + 1, size - 1);
     const fuzz::TTrappingHost trapping;
     fuzz::InPlugin([&] { ListColumn(dbf, shp, data[0]); });
     return 0;

@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -62,18 +60,16 @@ void OpenWalkAndClose(const std::string& path, std::size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static fuzz::TFuzzFolder folder;
+    static testsupport::TTempFolder folder{"fuzz"};
     static const std::string path = folder.Path("table.dbf");
 
-    fuzz::WriteBytes(path, data, size);
+    testsupport::WriteFile(path, data, size);
     {
         const fuzz::TTrappingHost trapping;
         fuzz::InPlugin([&] { OpenWalkAndClose(path, size); });
     }
     // Opened for writing, but only read: not a byte may change.
-    std::ifstream in(path, std::ios::binary);
-    if (std::string(std::istreambuf_iterator<char>(in), {}) !=
-        std::string(reinterpret_cast<const char*>(data), size)) {
+    if (testsupport::ReadFile(path) != std::string(reinterpret_cast<const char*>(data), size)) {
         std::fprintf(stderr, "fuzz_dbf: a table that was only read was written\n");
         std::abort();
     }

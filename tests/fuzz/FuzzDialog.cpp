@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "FuzzInput.h"
@@ -22,14 +20,11 @@
 
 namespace {
 
+using testsupport::ReadFile;
+
 [[noreturn]] void Fail(const char* what) {
     std::fprintf(stderr, "fuzz_dialog: %s\n", what);
     std::abort();
-}
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 THostDescription CountingHost() {
@@ -50,13 +45,13 @@ void Pick(TComboBox& list, unsigned choice) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static THeadlessBackend& ui = THeadlessBackend::Install();
     static TRecordingHost host(CountingHost());
-    static fuzz::TFuzzFolder folder;
+    static testsupport::TTempFolder folder{"fuzz"};
     static const std::string base = folder.Path("shapes.");
 
     const fuzz::TImportFiles files = fuzz::SplitImport(data, size);
     fuzz::WriteImport(files, base);
-    const std::string before[] = {ReadBytes(base + "shp"), ReadBytes(base + "shx"),
-                                  ReadBytes(base + "dbf")};
+    const std::string before[] = {ReadFile(base + "shp"), ReadFile(base + "shx"),
+                                  ReadFile(base + "dbf")};
 
     const fuzz::TTrappingHost trapping;
     ui.Reset();
@@ -76,8 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::AsExport([&] { InitPlugin(&host.Services()); });
     fuzz::AsExport([&] { result = RunPlugin(); });
     if (result != 1) Fail("the run did not show and close its dialog");
-    if (ReadBytes(base + "shp") != before[0] || ReadBytes(base + "shx") != before[1] ||
-        ReadBytes(base + "dbf") != before[2])
+    if (ReadFile(base + "shp") != before[0] || ReadFile(base + "shx") != before[1] ||
+        ReadFile(base + "dbf") != before[2])
         Fail("a file was written");
     return 0;
 }

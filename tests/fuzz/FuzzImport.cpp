@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static THeadlessBackend& ui = THeadlessBackend::Install();
     static TRecordingHost host(CountingHost());
     if (!host.OnCall) host.OnCall = CheckCall;
-    static fuzz::TFuzzFolder folder;
+    static testsupport::TTempFolder folder{"fuzz"};
     static const std::string base = folder.Path("shapes.");
 
     const fuzz::TImportFiles files = fuzz::SplitImport(data, size);

@@ -1,13 +1,15 @@
 #pragma once
 // The byte layouts the fuzz targets read, shared with the seed writer so that seeds and
-// targets always agree, and the private folder a target writes its files to.
+// targets always agree. A target writes its files with the tests' writer into a private folder
+// of its process (tests/support), which a crash leaves behind on purpose: the files that
+// caused it are then at hand.
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestFiles.h"
 
 namespace fuzz {
 
@@ -69,46 +71,12 @@ inline TBytes JoinImport(const TImportFiles& files) {
     return out;
 }
 
-inline void WriteBytes(const std::string& path, const std::uint8_t* data, std::size_t size) {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(data), std::streamsize(size));
-}
-inline void WriteBytes(const std::string& path, const TBytes& bytes) {
-    WriteBytes(path, bytes.data(), bytes.size());
-}
-
 // The import input's files as base + "shp", "shx" (or none) and "dbf".
 inline void WriteImport(const TImportFiles& files, const std::string& base) {
-    WriteBytes(base + "shp", files.Shp);
-    WriteBytes(base + "dbf", files.Dbf);
+    testsupport::WriteFile(base + "shp", files.Shp);
+    testsupport::WriteFile(base + "dbf", files.Dbf);
     std::remove((base + "shx").c_str());
-    if (files.HasShx) WriteBytes(base + "shx", files.Shx);
+    if (files.HasShx) testsupport::WriteFile(base + "shx", files.Shx);
 }
-
-// A folder of this process's own, removed when the process ends normally. A crash leaves it
-// behind on purpose: the files that caused it are then at hand.
-class TFuzzFolder {
-public:
-    TFuzzFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "orv-fuzz-XXXXXX").string();
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        if (!::mkdtemp(name.data())) {
-            std::perror("mkdtemp");
-            std::abort();
-        }
-        path_ = name.data();
-    }
-    ~TFuzzFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TFuzzFolder(const TFuzzFolder&) = delete;
-    TFuzzFolder& operator=(const TFuzzFolder&) = delete;
-    std::string Path(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
 
 }  // namespace fuzz

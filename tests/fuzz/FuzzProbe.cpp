@@ -17,7 +17,7 @@
 
 namespace {
 
-std::string WriteGoodTable(const fuzz::TFuzzFolder& folder) {
+std::string WriteGoodTable(const testsupport::TTempFolder& folder) {
     for (const sample::TSampleLayer& layer : sample::SampleLayers()) {
         if (layer.Name != "roads") continue;
         sample::WriteFile(folder.Path("probe.dbf"), sample::DbfBytes(layer.Table));
@@ -30,10 +30,10 @@ std::string WriteGoodTable(const fuzz::TFuzzFolder& folder) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static THeadlessBackend& ui = THeadlessBackend::Install();
     static TRecordingHost host{THostDescription{}};
-    static fuzz::TFuzzFolder folder;
+    static testsupport::TTempFolder folder{"fuzz"};
     static const std::string path = WriteGoodTable(folder);
 
-    fuzz::WriteBytes(path, data, size);
+    testsupport::WriteFile(path, data, size);
     const fuzz::TTrappingHost trapping;
     fuzz::InPlugin([&] {
         ui.Reset();

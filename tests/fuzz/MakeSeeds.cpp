@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
         for (const char* kind : {"import", "probe", "dbf", "column", "host", "dialog"})
             std::filesystem::create_directories(root / kind);
         auto put = [&](const char* kind, const std::string& name, const fuzz::TBytes& bytes) {
-            fuzz::WriteBytes((root / kind / name).string(), bytes);
+            testsupport::WriteFile((root / kind / name).string(), bytes);
         };
         int column = 0;
         for (const sample::TSampleLayer& layer : sample::SampleLayers()) {

@@ -24,29 +24,28 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TestFiles.h"
 #include "tools/ShapeWriter.h"
 
 namespace {
 
 using namespace sample;
+using namespace testsupport::layout;
+using testsupport::DbfCellOffset;
+using testsupport::DbfDescriptorOffset;
+using testsupport::DbfHeaderLength;
+using testsupport::DbfRecordOffset;
+using testsupport::IndexEntryOffset;
+using testsupport::InsertZeros;
+using testsupport::PartVertexOffset;
+using testsupport::PutText;
+using testsupport::ReadFile;
 using TBytes = std::vector<std::uint8_t>;
 using TList = std::optional<std::vector<std::string>>;
 
 // ---------------------------------------------------------------------------------------------
-// The valid sets every row starts from, and where their fields lie.
-
-// Main file: a record's header holds its number and Content Length; a point's content is its
-// own type, X and Y; a polyline's is its own type, box, NumParts, NumPoints, part starts, points.
-constexpr std::size_t kContentLength = 4, kContent = 8;
-constexpr std::size_t kOwnType = kContent, kPointX = kContent + 4, kPointY = kContent + 12;
-constexpr std::size_t kNumParts = kContent + 36, kNumPoints = kContent + 40,
-                      kPartStarts = kContent + 44;
-constexpr std::size_t kHeaderFileCode = 0, kHeaderShapeType = 32;
-// Index: a 100-byte header, then per record its offset and Content Length in 16-bit words.
-constexpr std::size_t kIndexEntries = 100, kIndexEntrySize = 8;
-// Table: record count at 4, header length at 8, record length at 10, descriptors from 32.
-constexpr std::size_t kDbfCount = 4, kDbfHeaderLength = 8, kDbfRecordLength = 10;
-constexpr std::size_t kDbfDescriptors = 32, kDescriptorSize = 32, kDescriptorType = 11;
+// The valid sets every row starts from; where their fields lie is the tests' writer's to say
+// (tests/support/TestFiles.h).
 
 const TDbfTable& PointTable() {
     static const TDbfTable table{
@@ -56,17 +55,6 @@ const TDbfTable& PointTable() {
          {false, {"gamma", "3", "20200303", "T"}}}};
     return table;
 }
-constexpr std::size_t kPointTableHeader = 32 + 4 * 32 + 1, kPointTableRecord = 1 + 8 + 5 + 8 + 1;
-// Where a field of record `row` of the point table lies.
-std::size_t PointCell(std::size_t row, const std::string& column) {
-    std::size_t at = kPointTableHeader + row * kPointTableRecord + 1;
-    for (const TDbfColumn& c : PointTable().Columns) {
-        if (c.Name == column) return at;
-        at += std::size_t(c.Width);
-    }
-    throw std::logic_error("no column " + column);
-}
-
 // What lies under a file's name: the file, or something a stream must not open.
 enum class TKind { File, Fifo, Folder, Device };
 
@@ -95,14 +83,7 @@ TSet Lines() {
 std::size_t Record(const TSet& set, std::size_t i) { return ShpRecordOffset(set.Shp, i); }
 // Vertex k of a polyline record with numParts parts.
 std::size_t Vertex(const TSet& set, std::size_t record, std::size_t numParts, std::size_t k) {
-    return Record(set, record) + kPartStarts + 4 * numParts + 16 * k;
-}
-std::size_t IndexEntry(std::size_t i) { return kIndexEntries + kIndexEntrySize * i; }
-void Insert(TBytes& bytes, std::size_t at, std::size_t count) {
-    bytes.insert(bytes.begin() + long(at), count, 0);
-}
-void Text(TBytes& bytes, std::size_t at, const std::string& text) {
-    for (std::size_t i = 0; i < text.size(); ++i) bytes.at(at + i) = std::uint8_t(text[i]);
+    return PartVertexOffset(Record(set, record), numParts, k);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -147,8 +128,9 @@ std::vector<TRow> Rows() {
     // the header length saying so: padding, a backlink, or a byte too many.
     auto longerTableHeader = [&](std::uint16_t extra) {
         return points([extra](TSet& s) {
-            Insert(s.Dbf, kPointTableHeader, extra);
-            PatchU16LE(s.Dbf, kDbfHeaderLength, std::uint16_t(kPointTableHeader + extra));
+            const std::size_t header = DbfHeaderLength(s.Dbf);
+            InsertZeros(s.Dbf, header, extra);
+            PatchU16LE(s.Dbf, kDbfHeaderLengthAt, std::uint16_t(header + extra));
         });
     };
     // The points with a table of `fields` columns F1, F2, ..., the last holding the names:
@@ -187,7 +169,7 @@ std::vector<TRow> Rows() {
     auto unindexed = [&](std::size_t r, std::int32_t words) {
         return points([=](TSet& s) {
             s.HasShx = false;
-            PatchI32BE(s.Shp, Record(s, r) + kContentLength, words);
+            PatchI32BE(s.Shp, Record(s, r) + kContentLengthAt, words);
         });
     };
     return {
@@ -203,32 +185,32 @@ std::vector<TRow> Rows() {
         {"shp-content-short-last", unindexed(2, 2), "import", {}, "Completed", "P1,2 P3,4"},
         // Read through the index, a record whose header contradicts its entry sends nothing.
         {"shp-content-against-index",
-         points([](TSet& s) { PatchI32BE(s.Shp, Record(s, 1) + kContentLength, 9); }),
+         points([](TSet& s) { PatchI32BE(s.Shp, Record(s, 1) + kContentLengthAt, 9); }),
          "import",
          {},
          "Completed",
          "P1,2 P5,6"},
         // Counts that do not fit their record: that record sends nothing.
         {"shp-numparts-negative",
-         lines([](TSet& s) { PatchI32LE(s.Shp, Record(s, 0) + kNumParts, -1); }),
+         lines([](TSet& s) { PatchI32LE(s.Shp, Record(s, 0) + kNumPartsAt, -1); }),
          "import",
          {},
          "Completed",
          kLine1},
         {"shp-numparts-huge",
-         lines([](TSet& s) { PatchI32LE(s.Shp, Record(s, 0) + kNumParts, 0x7FFFFFFF); }),
+         lines([](TSet& s) { PatchI32LE(s.Shp, Record(s, 0) + kNumPartsAt, 0x7FFFFFFF); }),
          "import",
          {},
          "Completed",
          kLine1},
         {"shp-numpoints-negative",
-         lines([](TSet& s) { PatchI32LE(s.Shp, Record(s, 1) + kNumPoints, -1); }),
+         lines([](TSet& s) { PatchI32LE(s.Shp, Record(s, 1) + kNumPointsAt, -1); }),
          "import",
          {},
          "Completed",
          "L[[0,0],[1,1],[2,2]]"},
         {"shp-numpoints-huge",
-         lines([](TSet& s) { PatchI32LE(s.Shp, Record(s, 1) + kNumPoints, 0x7FFFFFFF); }),
+         lines([](TSet& s) { PatchI32LE(s.Shp, Record(s, 1) + kNumPointsAt, 0x7FFFFFFF); }),
          "import",
          {},
          "Completed",
@@ -237,8 +219,8 @@ std::vector<TRow> Rows() {
         // no part and one part of three remains.
         {"shp-part-starts-out-of-order",
          lines([](TSet& s) {
-             PatchI32LE(s.Shp, Record(s, 1) + kPartStarts, 2);
-             PatchI32LE(s.Shp, Record(s, 1) + kPartStarts + 4, 0);
+             PatchI32LE(s.Shp, Record(s, 1) + kPartStartsAt, 2);
+             PatchI32LE(s.Shp, Record(s, 1) + kPartStartsAt + 4, 0);
          }),
          "import",
          {},
@@ -246,13 +228,13 @@ std::vector<TRow> Rows() {
          "L[[0,0],[1,1],[2,2]] L[[12,12],[13,13],[14,14]]"},
         // A point the host cannot hold as float32 is left out; such a vertex arrives as 0.
         {"shp-point-x-nan",
-         points([=](TSet& s) { PatchF64LE(s.Shp, Record(s, 1) + kPointX, kNaN); }),
+         points([=](TSet& s) { PatchF64LE(s.Shp, Record(s, 1) + kPointXAt, kNaN); }),
          "import",
          {},
          "Completed",
          "P1,2 P5,6"},
         {"shp-point-y-huge",
-         points([](TSet& s) { PatchF64LE(s.Shp, Record(s, 2) + kPointY, 1e39); }),
+         points([](TSet& s) { PatchF64LE(s.Shp, Record(s, 2) + kPointYAt, 1e39); }),
          "import",
          {},
          "Completed",
@@ -271,13 +253,13 @@ std::vector<TRow> Rows() {
          "L[[0,0],[1,1],[2,2]] L[[10,10],[11,11]] L[[12,12],[13,0],[14,14]]"},
         // A record of another type than the file's sends nothing.
         {"shp-record-type-polyline-in-points",
-         points([](TSet& s) { PatchI32LE(s.Shp, Record(s, 1) + kOwnType, 3); }),
+         points([](TSet& s) { PatchI32LE(s.Shp, Record(s, 1) + kOwnTypeAt, 3); }),
          "import",
          {},
          "Completed",
          "P1,2 P5,6"},
         {"shp-record-type-polygon-in-lines",
-         lines([](TSet& s) { PatchI32LE(s.Shp, Record(s, 0) + kOwnType, 5); }),
+         lines([](TSet& s) { PatchI32LE(s.Shp, Record(s, 0) + kOwnTypeAt, 5); }),
          "import",
          {},
          "Completed",
@@ -285,13 +267,13 @@ std::vector<TRow> Rows() {
         // The probe refuses these; Import stays usable, and the import reads a type it does not
         // know as records of nothing.
         {"shp-header-type-multipoint",
-         points([](TSet& s) { PatchI32LE(s.Shp, kHeaderShapeType, 8); }),
+         points([](TSet& s) { PatchI32LE(s.Shp, kShapeTypeAt, 8); }),
          "import",
          {kE0116},
          "Completed",
          ""},
         {"shp-file-code",
-         points([](TSet& s) { PatchI32BE(s.Shp, kHeaderFileCode, 9995); }),
+         points([](TSet& s) { PatchI32BE(s.Shp, kFileCodeAt, 9995); }),
          "import",
          {kE0115, kE0115},
          "",
@@ -300,33 +282,33 @@ std::vector<TRow> Rows() {
         // The index: an entry that points outside the records, or at bytes whose header does
         // not repeat its Content Length, sends nothing and the next entry is still read.
         {"shx-offset-beyond-end",
-         points([](TSet& s) { PatchI32BE(s.Shx, IndexEntry(1), 0x00100000); }),
+         points([](TSet& s) { PatchI32BE(s.Shx, IndexEntryOffset(1), 0x00100000); }),
          "import",
          {},
          "Completed",
          "P1,2 P5,6"},
         {"shx-offset-into-header",
-         points([](TSet& s) { PatchI32BE(s.Shx, IndexEntry(1), 10); }),
+         points([](TSet& s) { PatchI32BE(s.Shx, IndexEntryOffset(1), 10); }),
          "import",
          {},
          "Completed",
          "P1,2 P5,6"},
         {"shx-offset-negative",
-         points([](TSet& s) { PatchI32BE(s.Shx, IndexEntry(1), -1); }),
+         points([](TSet& s) { PatchI32BE(s.Shx, IndexEntryOffset(1), -1); }),
          "import",
          {},
          "Completed",
          "P1,2 P5,6"},
         {"shx-offset-overlapping",
-         points([](TSet& s) { PatchI32BE(s.Shx, IndexEntry(1), 50 + 2); }),
+         points([](TSet& s) { PatchI32BE(s.Shx, IndexEntryOffset(1), 50 + 2); }),
          "import",
          {},
          "Completed",
          "P1,2 P5,6"},
         {"shx-all-to-one-record",
          points([](TSet& s) {
-             PatchI32BE(s.Shx, IndexEntry(1), 50);
-             PatchI32BE(s.Shx, IndexEntry(2), 50);
+             PatchI32BE(s.Shx, IndexEntryOffset(1), 50);
+             PatchI32BE(s.Shx, IndexEntryOffset(2), 50);
          }),
          "import",
          {},
@@ -334,13 +316,13 @@ std::vector<TRow> Rows() {
          "P1,2 P1,2 P1,2"},
         // The index decides which records there are.
         {"shx-too-few-entries",
-         points([](TSet& s) { s.Shx.resize(IndexEntry(2)); }),
+         points([](TSet& s) { s.Shx.resize(IndexEntryOffset(2)); }),
          "import",
          {},
          "Completed",
          "P1,2 P3,4"},
         {"shx-too-many-entries",
-         points([](TSet& s) { s.Shx.resize(IndexEntry(4)); }),
+         points([](TSet& s) { s.Shx.resize(IndexEntryOffset(4)); }),
          "import",
          {},
          "Completed",
@@ -348,8 +330,8 @@ std::vector<TRow> Rows() {
         // An index that is not one is not used: the main file is walked instead.
         {"shx-file-code",
          points([](TSet& s) {
-             PatchI32BE(s.Shx, kHeaderFileCode, 9995);
-             PatchI32BE(s.Shx, IndexEntry(1), -1);
+             PatchI32BE(s.Shx, kFileCodeAt, 9995);
+             PatchI32BE(s.Shx, IndexEntryOffset(1), -1);
          }),
          "import",
          {},
@@ -358,7 +340,7 @@ std::vector<TRow> Rows() {
 
         // Tables. The third shape meets the third row: "gamma" imports (5,6) alone.
         {"dbf-header-length-below-32",
-         points([](TSet& s) { PatchU16LE(s.Dbf, kDbfHeaderLength, 20); }),
+         points([](TSet& s) { PatchU16LE(s.Dbf, kDbfHeaderLengthAt, 20); }),
          "import",
          {},
          "Completed",
@@ -391,7 +373,7 @@ std::vector<TRow> Rows() {
          std::vector<std::string>{"1", "2", "3"}},
         // The header's record length is not what records are read by.
         {"dbf-record-length-0",
-         points([](TSet& s) { PatchU16LE(s.Dbf, kDbfRecordLength, 0); }),
+         points([](TSet& s) { PatchU16LE(s.Dbf, kDbfRecordLengthAt, 0); }),
          kByName,
          {},
          "Completed",
@@ -399,7 +381,7 @@ std::vector<TRow> Rows() {
          kColumns,
          kNames},
         {"dbf-record-length-1",
-         points([](TSet& s) { PatchU16LE(s.Dbf, kDbfRecordLength, 1); }),
+         points([](TSet& s) { PatchU16LE(s.Dbf, kDbfRecordLengthAt, 1); }),
          kByName,
          {},
          "Completed",
@@ -407,7 +389,7 @@ std::vector<TRow> Rows() {
          kColumns,
          kNames},
         {"dbf-record-length-65535",
-         points([](TSet& s) { PatchU16LE(s.Dbf, kDbfRecordLength, 65535); }),
+         points([](TSet& s) { PatchU16LE(s.Dbf, kDbfRecordLengthAt, 65535); }),
          kByName,
          {},
          "Completed",
@@ -418,7 +400,7 @@ std::vector<TRow> Rows() {
         // so it holds exactly three); none or a negative one lists nothing, and every shape
         // then has the empty value that the empty choice asks for.
         {"dbf-count-huge",
-         points([](TSet& s) { PatchI32LE(s.Dbf, kDbfCount, 0x7FFFFFFF); }),
+         points([](TSet& s) { PatchI32LE(s.Dbf, kDbfRecordCountAt, 0x7FFFFFFF); }),
          kByName,
          {},
          "Completed",
@@ -426,7 +408,7 @@ std::vector<TRow> Rows() {
          kColumns,
          kNames},
         {"dbf-count-negative",
-         points([](TSet& s) { PatchI32LE(s.Dbf, kDbfCount, -1); }),
+         points([](TSet& s) { PatchI32LE(s.Dbf, kDbfRecordCountAt, -1); }),
          "column NAME\nimport",
          {},
          "Completed",
@@ -434,7 +416,7 @@ std::vector<TRow> Rows() {
          kColumns,
          std::vector<std::string>{}},
         {"dbf-count-zero",
-         points([](TSet& s) { PatchI32LE(s.Dbf, kDbfCount, 0); }),
+         points([](TSet& s) { PatchI32LE(s.Dbf, kDbfRecordCountAt, 0); }),
          "column NAME\nimport",
          {},
          "Completed",
@@ -443,7 +425,7 @@ std::vector<TRow> Rows() {
          std::vector<std::string>{}},
         // Two rows for three shapes: the third shape has no row, so no value.
         {"dbf-count-below-shapes",
-         points([](TSet& s) { PatchI32LE(s.Dbf, kDbfCount, 2); }),
+         points([](TSet& s) { PatchI32LE(s.Dbf, kDbfRecordCountAt, 2); }),
          "column NAME\nvalue beta\nimport",
          {},
          "Completed",
@@ -452,7 +434,7 @@ std::vector<TRow> Rows() {
          std::vector<std::string>{"alpha", "beta"}},
         // Cut inside the last record after its name: the rest reads as blanks.
         {"dbf-short-table",
-         points([](TSet& s) { s.Dbf.resize(PointCell(2, "VAL")); }),
+         points([](TSet& s) { s.Dbf.resize(DbfCellOffset(s.Dbf, 2, "VAL")); }),
          kByName,
          {},
          "Completed",
@@ -467,15 +449,14 @@ std::vector<TRow> Rows() {
          "",
          std::vector<std::string>{}},
         {"dbf-unknown-field-type",
-         points(
-             [](TSet& s) { s.Dbf.at(kDbfDescriptors + kDescriptorSize + kDescriptorType) = 'M'; }),
+         points([](TSet& s) { s.Dbf.at(DbfDescriptorOffset(1) + kDbfTypeAt) = 'M'; }),
          "import",
          {kE0117, kE0117},
          "",
          "",
          std::vector<std::string>{}},
         {"dbf-no-terminator",
-         points([](TSet& s) { s.Dbf.at(kPointTableHeader - 1) = ' '; }),
+         points([](TSet& s) { s.Dbf.at(DbfHeaderLength(s.Dbf) - 1) = ' '; }),
          kByName,
          {},
          "Completed",
@@ -485,7 +466,7 @@ std::vector<TRow> Rows() {
         // A number or logical that is none reads as no value, listed as the empty entry; a
         // date that is none cannot be shown, so listing or comparing it fails.
         {"dbf-garbage-number",
-         points([](TSet& s) { Text(s.Dbf, PointCell(1, "VAL"), "x!?-."); }),
+         points([](TSet& s) { PutText(s.Dbf, DbfCellOffset(s.Dbf, 1, "VAL"), "x!?-."); }),
          "column VAL\nvalue \"\"\nimport",
          {},
          "Completed",
@@ -493,7 +474,7 @@ std::vector<TRow> Rows() {
          kColumns,
          std::vector<std::string>{"", "1", "3"}},
         {"dbf-garbage-date",
-         points([](TSet& s) { Text(s.Dbf, PointCell(1, "DAY"), "2020AB01"); }),
+         points([](TSet& s) { PutText(s.Dbf, DbfCellOffset(s.Dbf, 1, "DAY"), "2020AB01"); }),
          "column DAY\nimport",
          {"SelectColComboChange (arcview, line 466)", "ImportSHP (arcview, line 339)"},
          "2",
@@ -501,7 +482,7 @@ std::vector<TRow> Rows() {
          kColumns,
          std::vector<std::string>{}},
         {"dbf-garbage-logical",
-         points([](TSet& s) { Text(s.Dbf, PointCell(1, "OK"), "X"); }),
+         points([](TSet& s) { PutText(s.Dbf, DbfCellOffset(s.Dbf, 1, "OK"), "X"); }),
          "column OK\nvalue \"\"\nimport",
          {},
          "Completed",
@@ -510,7 +491,7 @@ std::vector<TRow> Rows() {
          std::vector<std::string>{"", "True"}},
         // A deleted row is no row to list and matches no value; the shapes keep their rows.
         {"dbf-deleted-row",
-         points([](TSet& s) { s.Dbf.at(kPointTableHeader + kPointTableRecord) = '*'; }),
+         points([](TSet& s) { s.Dbf.at(DbfRecordOffset(s.Dbf, 1)) = '*'; }),
          kByName,
          {},
          "Completed",
@@ -630,11 +611,6 @@ void MakeFile(const std::string& path, const TRowFile& file) {
     case TKind::Folder: std::filesystem::create_directory(path); break;
     case TKind::Device: std::filesystem::create_symlink("/dev/zero", path); break;
     }
-}
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 int Make(const std::string& folder) {
@@ -825,7 +801,7 @@ std::string Changed(const TRow& row, const std::string& folder) {
     const TSet set = row.Make();
     std::string changed;
     for (const TRowFile& file : RowFiles(row, set))
-        if (file.Kind == TKind::File && ReadBytes(folder + "/" + file.Name) !=
+        if (file.Kind == TKind::File && ReadFile(folder + "/" + file.Name) !=
                                             std::string(file.Bytes->begin(), file.Bytes->end()))
             changed += " " + file.Name;
     return changed.empty() ? "" : " files changed:" + changed + ";";

@@ -7,23 +7,12 @@
 #include <stdexcept>
 
 namespace testsupport {
+
+using namespace layout;
+
 namespace {
 
-constexpr std::size_t kMainHeaderSize = 100;
-constexpr std::size_t kRecordHeaderSize = 8;
-constexpr std::size_t kFileCodeAt = 0;
-constexpr std::size_t kFileLengthAt = 24;
-constexpr std::size_t kVersionAt = 28;
-constexpr std::size_t kShapeTypeAt = 32;
 constexpr std::int32_t kFileCode = 9994;
-constexpr std::size_t kDbfRecordCountAt = 4;
-constexpr std::size_t kDbfHeaderLengthAt = 8;
-constexpr std::size_t kDbfRecordLengthAt = 10;
-constexpr std::size_t kDbfDescriptorsAt = 32;
-constexpr std::size_t kDbfDescriptorSize = 32;
-constexpr std::size_t kDbfNameSize = 11;
-constexpr std::size_t kDbfFieldWidthAt = 16;  // in a descriptor
-constexpr std::uint8_t kDbfDescriptorsEnd = 0x0D;
 
 // Room for n more bytes at the end; returns where they start.
 std::size_t Grow(TBytes& b, std::size_t n) {
@@ -69,6 +58,10 @@ private:
 
 }  // namespace
 
+void WriteFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
+    WriteFile(path, TBytes(data, data + size));
+}
+
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -104,28 +97,55 @@ TBytes WithRecordLength(TBytes dbf, std::int16_t length) {
     return dbf;
 }
 TBytes WithFieldName(TBytes dbf, std::size_t field, const std::string& name) {
-    const std::size_t at = kDbfDescriptorsAt + kDbfDescriptorSize * field;
+    const std::size_t at = DbfDescriptorOffset(field);
     for (std::size_t i = 0; i < kDbfNameSize; ++i)
         dbf.at(at + i) = i < name.size() ? std::uint8_t(name[i]) : 0;
     return dbf;
 }
 
+std::size_t IndexEntryOffset(std::size_t record) { return kHeaderSize + kIndexEntrySize * record; }
+
+std::size_t PartVertexOffset(std::size_t recordOffset, std::size_t numParts, std::size_t k) {
+    return recordOffset + kPartStartsAt + 4 * numParts + 16 * k;
+}
+
+namespace {
+std::size_t LoadU16LE(const TBytes& bytes, std::size_t at) {
+    return std::size_t(bytes.at(at)) | std::size_t(bytes.at(at + 1)) << 8;
+}
+}  // namespace
+
+std::size_t DbfHeaderLength(const TBytes& dbf) { return LoadU16LE(dbf, kDbfHeaderLengthAt); }
+
+std::size_t DbfRecordOffset(const TBytes& dbf, std::size_t record) {
+    return DbfHeaderLength(dbf) + record * LoadU16LE(dbf, kDbfRecordLengthAt);
+}
+
+std::size_t DbfDescriptorOffset(std::size_t field) {
+    return kDbfDescriptorsAt + kDbfDescriptorSize * field;
+}
+
 std::size_t DbfCellOffset(const TBytes& dbf, std::size_t record, const std::string& column) {
-    auto u16 = [&](std::size_t at) {
-        return std::size_t(dbf.at(at)) | std::size_t(dbf.at(at + 1)) << 8;
-    };
-    std::size_t cell = u16(kDbfHeaderLengthAt) + record * u16(kDbfRecordLengthAt) + 1;
+    std::size_t cell = DbfRecordOffset(dbf, record) + 1;
     for (std::size_t at = kDbfDescriptorsAt; dbf.at(at) != kDbfDescriptorsEnd;
          at += kDbfDescriptorSize) {
         const auto name = dbf.begin() + long(at);
         if (std::string(name, std::find(name, name + long(kDbfNameSize), 0)) == column) return cell;
-        cell += dbf.at(at + kDbfFieldWidthAt);
+        cell += dbf.at(at + kDbfWidthAt);
     }
     throw std::out_of_range("no column " + column);
 }
 
-TBytes WithTextAt(TBytes bytes, std::size_t at, const std::string& text) {
+void InsertZeros(TBytes& bytes, std::size_t at, std::size_t count) {
+    bytes.insert(bytes.begin() + long(at), count, 0);
+}
+
+void PutText(TBytes& bytes, std::size_t at, const std::string& text) {
     for (std::size_t i = 0; i < text.size(); ++i) bytes.at(at + i) = std::uint8_t(text[i]);
+}
+
+TBytes WithTextAt(TBytes bytes, std::size_t at, const std::string& text) {
+    PutText(bytes, at, text);
     return bytes;
 }
 
@@ -182,7 +202,7 @@ TBytes TShapefileBuilder::Shp() const {
 
 std::vector<std::pair<std::uint32_t, std::uint32_t>> TShapefileBuilder::Entries() const {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> entries;
-    std::size_t at = kMainHeaderSize;
+    std::size_t at = kHeaderSize;
     for (const TItem& item : items_) {
         if (!item.Gap) {
             entries.push_back(
@@ -210,13 +230,12 @@ void WriteRepeatedShapefile(const std::string& base, std::int32_t shapeType, lon
     const std::uint64_t recordSize = kRecordHeaderSize + content.size();
     {
         TBytes header = MainHeader(kFileCode, shapeType);
-        sample::PatchI32BE(
-            header, kFileLengthAt,
-            std::int32_t((kMainHeaderSize + std::uint64_t(records) * recordSize) / 2));
+        sample::PatchI32BE(header, kFileLengthAt,
+                           std::int32_t((kHeaderSize + std::uint64_t(records) * recordSize) / 2));
         TFile f(base + "shp");
         f.Put(header);
         TBytes record(kRecordHeaderSize);
-        sample::PatchI32BE(record, 4, std::int32_t(content.size() / 2));
+        sample::PatchI32BE(record, kContentLengthAt, std::int32_t(content.size() / 2));
         record.insert(record.end(), content.begin(), content.end());
         for (long i = 0; i < records; ++i) {
             sample::PatchI32BE(record, 0, std::int32_t(i + 1));
@@ -227,14 +246,14 @@ void WriteRepeatedShapefile(const std::string& base, std::int32_t shapeType, lon
         TBytes header = MainHeader(kFileCode, shapeType);
         sample::PatchI32BE(
             header, kFileLengthAt,
-            std::int32_t((kMainHeaderSize + kRecordHeaderSize * std::uint64_t(records)) / 2));
+            std::int32_t((kHeaderSize + kRecordHeaderSize * std::uint64_t(records)) / 2));
         TFile f(base + "shx");
         f.Put(header);
         TBytes entry(kRecordHeaderSize);
         sample::PatchI32BE(entry, 4, std::int32_t(content.size() / 2));
         for (long i = 0; i < records; ++i) {
             sample::PatchI32BE(entry, 0,
-                               std::int32_t((kMainHeaderSize + std::uint64_t(i) * recordSize) / 2));
+                               std::int32_t((kHeaderSize + std::uint64_t(i) * recordSize) / 2));
             f.Put(entry);
         }
     }

@@ -17,9 +17,50 @@ namespace testsupport {
 using TBytes = std::vector<std::uint8_t>;
 using TPoints = std::vector<std::pair<double, double>>;
 using sample::WriteFile;
+// The `size` bytes from `data` on as the whole file `path`.
+void WriteFile(const std::string& path, const std::uint8_t* data, std::size_t size);
 
 // A whole file's bytes, or nothing when it cannot be read.
 std::string ReadFile(const std::string& path);
+
+// Where the fields of the three files lie, for a damage at a known offset.
+namespace layout {
+// The header of a main file and of its index, 100 bytes: the file code (big-endian, 9994), the
+// file length (big-endian, in 16-bit words), the version and the shape type.
+inline constexpr std::size_t kHeaderSize = 100;
+inline constexpr std::size_t kFileCodeAt = 0, kFileLengthAt = 24, kVersionAt = 28,
+                             kShapeTypeAt = 32;
+// A main file's record, from its start: its number and Content Length (big-endian, in 16-bit
+// words), then its content: its own shape type, and a point's X and Y, or a polyline's or
+// polygon's box, NumParts, NumPoints, the part starts and the points.
+inline constexpr std::size_t kRecordHeaderSize = 8;
+inline constexpr std::size_t kContentLengthAt = 4, kOwnTypeAt = 8;
+inline constexpr std::size_t kPointXAt = 12, kPointYAt = 20;
+inline constexpr std::size_t kNumPartsAt = 44, kNumPointsAt = 48, kPartStartsAt = 52;
+// The index, after its header: per record its offset and Content Length, in 16-bit words.
+inline constexpr std::size_t kIndexEntrySize = 8;
+// A table's header: the record count, header length and record length, then from 32 on a
+// descriptor of 32 bytes per field (its name in 11 bytes, its type, at 16 its width), ended by
+// a byte 0x0D.
+inline constexpr std::size_t kDbfRecordCountAt = 4, kDbfHeaderLengthAt = 8, kDbfRecordLengthAt = 10;
+inline constexpr std::size_t kDbfDescriptorsAt = 32, kDbfDescriptorSize = 32;
+inline constexpr std::size_t kDbfNameSize = 11, kDbfTypeAt = 11, kDbfWidthAt = 16;
+inline constexpr std::uint8_t kDbfDescriptorsEnd = 0x0D;
+}  // namespace layout
+
+// Where the index entry of record `record` (from 0) lies.
+std::size_t IndexEntryOffset(std::size_t record);
+// Where vertex k of a polyline or polygon record of `numParts` parts lies, given where the
+// record starts.
+std::size_t PartVertexOffset(std::size_t recordOffset, std::size_t numParts, std::size_t k);
+// A table's header length, and where record `record` (from 0, its deletion flag first) and
+// field descriptor `field` (from 0) lie, as the header says.
+std::size_t DbfHeaderLength(const TBytes& dbf);
+std::size_t DbfRecordOffset(const TBytes& dbf, std::size_t record);
+std::size_t DbfDescriptorOffset(std::size_t field);
+// `count` zero bytes put in at `at`; `text` over the bytes from `at` on.
+void InsertZeros(TBytes& bytes, std::size_t at, std::size_t count);
+void PutText(TBytes& bytes, std::size_t at, const std::string& text);
 
 // Defects of a main file's or an index's header.
 TBytes WithFileCode(TBytes shp, std::int32_t code);
