@@ -9,6 +9,7 @@
 #include "platform/db/DataSetMessage.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/NumberText.h"
 
@@ -34,6 +35,9 @@ int TypeLetterSize(unsigned char letter, int width) { return letter == 'C' ? wid
 
 }  // namespace
 
+using dbf::detail::StoredDate;
+using dbf::detail::StoredLogical;
+using dbf::detail::StoredNumber;
 using dbf::detail::TrimRange;
 
 TDBF::TDBF() { deletionFlagWidth_ = 1; }
@@ -377,16 +381,11 @@ bool TDBF::ReadFieldValue(const TField& field, void* destination) {
         const unsigned char* end = data + width;
         TrimRange(begin, end);
         if (begin == end) return false;
-        std::string text(begin, end);
-        const char separator = FormatSettings().DecimalSeparator;
-        if (separator != '.')
-            if (auto dot = text.find('.'); dot != std::string::npos) text[dot] = separator;
-        double number = 0.0;
-        // A NUL inside the digits is not a number, whatever a C-string parser would make of it.
-        bool ok = text.find('\0') == std::string::npos && rtl::TryStrToFloat(text, number);
-        if (!ok) number = 0.0;
-        std::memcpy(destination, &number, sizeof number);
-        return ok;
+        const auto number = StoredNumber(
+            std::string_view(reinterpret_cast<const char*>(begin), std::size_t(end - begin)));
+        const double value = number.value_or(0.0);
+        std::memcpy(destination, &value, sizeof value);
+        return number.has_value();
     }
     case ftDate: {
         // A date descriptor narrower than 8 reads its own bytes only; the rest counts as blank.
@@ -398,15 +397,15 @@ bool TDBF::ReadFieldValue(const TField& field, void* destination) {
         TrimRange(begin, end);
         if (begin == end) return false;
         if (std::memcmp(stored, "00000000", kDateWidth) == 0) return false;
+        const auto date = StoredDate(std::string_view(stored, kDateWidth));
+        // The date as the user would write it: the order the stored parts stand for, in the
+        // locale's separator.
         const char sep = FormatSettings().DateSeparator;
-        std::string rebuilt = std::string(stored + 6, 2) + sep + std::string(stored + 4, 2) + sep +
-                              std::string(stored, 4);
-        TDateTime date;
-        {
-            auto dayMonthYear = rtl::OverrideShortDateFormat("dd/mm/yyyy");
-            date = rtl::StrToDate(rebuilt);
-        }
-        std::int32_t day = std::int32_t(std::trunc(date)) + kDateDelta;
+        if (!date)
+            throw EConvertError("'" + std::string(stored + 6, 2) + sep +
+                                std::string(stored + 4, 2) + sep + std::string(stored, 4) +
+                                "' is not a valid date");
+        std::int32_t day = std::int32_t(std::trunc(*date)) + kDateDelta;
         std::memcpy(destination, &day, sizeof day);
         return true;
     }
@@ -414,15 +413,9 @@ bool TDBF::ReadFieldValue(const TField& field, void* destination) {
         // A descriptor of width 0 owns no byte: the one at its offset belongs to the next
         // field, or to the buffer's bookmark after the last.
         if (width < 1) return false;
-        std::int16_t flag;
-        switch (data[0]) {
-        case 'S':
-        case 'T':
-        case 'Y': flag = 1; break;
-        case 'F':
-        case 'N': flag = 0; break;
-        default: return false;
-        }
+        const auto logical = StoredLogical(data[0]);
+        if (!logical) return false;
+        const std::int16_t flag = *logical ? 1 : 0;
         std::memcpy(destination, &flag, sizeof flag);
         return true;
     }

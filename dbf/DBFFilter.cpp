@@ -1,5 +1,5 @@
 // The filter test of TDBF: one comparison of one column with one constant, worked out afresh
-// on the bytes of every record that the cursor fetches.
+// on the bytes of every record that the cursor fetches, read as the table stores them.
 #include <algorithm>
 #include <optional>
 
@@ -11,6 +11,8 @@
 
 namespace {
 
+using dbf::detail::StoredDate;
+using dbf::detail::StoredNumber;
 using dbf::detail::Trim;
 
 // A read behind the end of the filter text; it rejects the record like any other failure.
@@ -38,21 +40,13 @@ int CompareBytes(const std::string& a, const std::string& b) {
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
+// A number of the filter's own text, as the user writes it: with the locale's separator, or
+// with the "." of the stored numbers.
 std::optional<double> ParseNumber(std::string text) {
     const char separator = FormatSettings().DecimalSeparator;
     if (auto dot = text.find('.'); dot != std::string::npos) text[dot] = separator;
     double value;
     if (!rtl::TryStrToFloat(text, value)) return std::nullopt;
-    return value;
-}
-
-// "yyyymmdd" rebuilt as year, month and day with the locale's date separator; the caller has
-// set the short date format to that order.
-std::optional<TDateTime> ParseStoredDate(const std::string& text) {
-    const char sep = FormatSettings().DateSeparator;
-    std::string rebuilt = Copy(text, 1, 4) + sep + Copy(text, 5, 6) + sep + Copy(text, 7, 8);
-    TDateTime value;
-    if (!rtl::TryStrToDate(rebuilt, value)) return std::nullopt;
     return value;
 }
 
@@ -104,15 +98,15 @@ bool TDBF::RecordMatchesFilter(TRecordBuffer buffer) {
             return Holds(filter, p, CompareBytes(r, v));
         }
         case ftFloat: {
-            auto rv = ParseNumber(r);
+            auto rv = StoredNumber(r);
             auto vv = ParseNumber(valueText());
             if (!rv || !vv) return false;
             return Holds(filter, p, Order(*rv, *vv));
         }
         case ftDate: {
-            auto yearMonthDay = rtl::OverrideShortDateFormat("yyyy/mm/dd");
-            auto rv = ParseStoredDate(r);
-            auto vv = ParseStoredDate(valueText());
+            // The value is written as the table stores dates.
+            auto rv = StoredDate(r);
+            auto vv = StoredDate(valueText());
             if (!rv || !vv) return false;
             return Holds(filter, p, Order(*rv, *vv));
         }

@@ -43,17 +43,6 @@ Order DateOrder(const std::string& format) {
     return Order::DMY;
 }
 
-int CurrentCentury() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
-    return (local.tm_year + 1900) / 100 * 100;
-}
-
 void SkipBlanks(const std::string& text, std::size_t& i) {
     while (i < text.size() && text[i] == ' ') ++i;
 }
@@ -114,6 +103,17 @@ void DecodeDate(TDateTime date, int& year, int& month, int& day) {
     month = 1;
     while (n >= DaysInMonth(year, month)) n -= DaysInMonth(year, month++);
     day = static_cast<int>(n) + 1;
+}
+
+int CurrentCentury() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
+    localtime_r(&now, &local);
+#endif
+    return (local.tm_year + 1900) / 100 * 100;
 }
 
 bool TryStrToDate(const std::string& text, TDateTime& date) {

@@ -9,6 +9,9 @@ namespace rtl {
 bool TryEncodeDate(int year, int month, int day, TDateTime& date);
 TDateTime EncodeDate(int year, int month, int day);  // EConvertError when invalid
 void DecodeDate(TDateTime date, int& year, int& month, int& day);
+// The first year of the current century (2000 in the years 2000 to 2099), where a year
+// written with one or two digits lies.
+int CurrentCentury();
 
 // Parses a date in the order that FormatSettings().ShortDateFormat gives (d, m, y letters in
 // any case), with FormatSettings().DateSeparator between the parts. Raises EConvertError

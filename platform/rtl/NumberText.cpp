@@ -208,8 +208,9 @@ std::string FormatFloatPattern(const std::string& pattern, long double value) {
     return FormatFixed(value, decimals);
 }
 
-bool TryStrToFloat(const std::string& text, long double& value) {
-    const char separator = FormatSettings().DecimalSeparator;
+namespace {
+
+bool ReadFloat(const std::string& text, long double& value, char separator) {
     // Checked here rather than left to strtold, which would also take blanks, hexadecimal
     // forms, "inf" and "nan", and the C locale's point instead of ours.
     std::string c;
@@ -251,6 +252,18 @@ bool TryStrToFloat(const std::string& text, long double& value) {
     return true;
 }
 
+bool InDoubleRange(long double parsed, double& value) {
+    if (std::fabs(parsed) > std::numeric_limits<double>::max()) return false;
+    value = static_cast<double>(parsed);
+    return true;
+}
+
+}  // namespace
+
+bool TryStrToFloat(const std::string& text, long double& value) {
+    return ReadFloat(text, value, FormatSettings().DecimalSeparator);
+}
+
 bool TryStrToFloatTrimmed(const std::string& text, long double& value) {
     const auto first = text.find_first_not_of(' ');
     if (first == std::string::npos) return false;
@@ -260,10 +273,12 @@ bool TryStrToFloatTrimmed(const std::string& text, long double& value) {
 
 bool TryStrToFloat(const std::string& text, double& value) {
     long double parsed;
-    if (!TryStrToFloat(text, parsed)) return false;
-    if (std::fabs(parsed) > std::numeric_limits<double>::max()) return false;
-    value = static_cast<double>(parsed);
-    return true;
+    return TryStrToFloat(text, parsed) && InDoubleRange(parsed, value);
+}
+
+bool TryStrToFloat(const std::string& text, double& value, char separator) {
+    long double parsed;
+    return ReadFloat(text, parsed, separator) && InDoubleRange(parsed, value);
 }
 
 }  // namespace rtl

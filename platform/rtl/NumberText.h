@@ -33,6 +33,8 @@ std::string FormatFloatPattern(const std::string& pattern, long double value);
 // blanks before or after are not allowed. Returns false for anything else.
 bool TryStrToFloat(const std::string& text, long double& value);
 bool TryStrToFloat(const std::string& text, double& value);
+// The same with `separator` in place of the locale's, for text written in a fixed form.
+bool TryStrToFloat(const std::string& text, double& value, char separator);
 // The same with blanks allowed before and after the number.
 bool TryStrToFloatTrimmed(const std::string& text, long double& value);
 

@@ -69,6 +69,7 @@ TEST(DbfFilter, DecidesEachRecordOnItsStoredBytes) {
         {"POP>=1000,5", {}, false},
         {"POP>=1000,5", {}, true, ','},
         {"POP>=1000.5", {}, true, ','},
+        {"POP>=1", {"Smith", "   1000,5", "19990101", "T"}, false, ','},  // stored: a point
         {"POP>1000.5", {}, false},
         {"POP<1000.51", {}, true},
         {"POP<=1000.5", {}, true},

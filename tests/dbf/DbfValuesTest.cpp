@@ -70,6 +70,8 @@ TEST(DbfValues, ReadsByKind) {
                      6),
          Null},
         {{"N", 'N', 6, 2}, "abc   ", Null},
+        // Stored numbers have a point, whatever the locale's separator is.
+        {{"N", 'N', 6, 2}, "   1,5", Null},
         {{"D", 'D', 8}, "20000101", Day(2000, 1, 1)},
         {{"D", 'D', 8}, "19991231", Day(1999, 12, 31)},
         {{"D", 'D', 8}, "00000000", Null},
