@@ -65,6 +65,10 @@ public:
 
     // Reads the header of the file named in SHPSourceEdit and shows what it holds.
     void ParseSHPFile();
+    // What the Import button does with basePath: the count emptied, the record of the terrain
+    // list's current layer fetched from the host, then ImportSHP. The handler, the tests and
+    // the benchmarks all import so.
+    void ImportIntoChosenLayer(const std::string& basePath);
     // Imports the records of basePath + "SHP" (the chosen path without its last three
     // characters), selected by basePath + "DBF", into the terrain list's current layer.
     void ImportSHP(const std::string& basePath);

@@ -48,7 +48,11 @@ void TFArcview::SelectColComboChange(TObject&) {
 void TFArcview::AsFileButtonClick(TObject&) {}
 
 void TFArcview::ImportButtonClick(TObject&) {
+    ImportIntoChosenLayer(BasePath(SHPSourceEdit->Text()));
+}
+
+void TFArcview::ImportIntoChosenLayer(const std::string& basePath) {
     ImportCountEdit->SetText("");
     HostGetLayerInfo(TerrainCombo->ItemIndex());
-    ImportSHP(BasePath(SHPSourceEdit->Text()));
+    ImportSHP(basePath);
 }

@@ -65,8 +65,7 @@ void RunImport(benchmark::State& state, const std::string& base, long records) {
     form.TerrainCombo->SetItems({"Terrain"});
     form.TerrainCombo->SetItemIndex(0);
     form.SelectColCombo->SetItemIndex(0);
-    HostGetLayerInfo(0);
-    for (auto _ : state) form.ImportSHP(base);
+    for (auto _ : state) form.ImportIntoChosenLayer(base);
     auto counts = host.GetCounts();
     if (form.ImportCountEdit->Text() != "Completed") state.SkipWithError("import did not complete");
     state.SetItemsProcessed(state.iterations() * records);

@@ -1,6 +1,7 @@
 #pragma once
-// Drives ImportSHP of the dialog fixture's form as the Import button does: the layer is
-// fetched first, then the import runs with the chosen file's base path.
+// Drives the dialog fixture's form as the Import button does (ImportIntoChosenLayer): the
+// layer is fetched first, then the import runs with the chosen file's base path. What the host
+// receives is told without that fetch.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -76,20 +77,25 @@ protected:
 
     // Runs one import; returns the text of the failure that escaped it, if any.
     std::optional<std::string> Import() {
-        form_.ImportCountEdit->SetText("");
-        HostGetLayerInfo(form_.TerrainCombo->ItemIndex());
         host_.ClearCalls();
         try {
-            form_.ImportSHP(base_);
+            form_.ImportIntoChosenLayer(base_);
         } catch (const EAssertionFailed& e) {
             return e.ShownText();
         }
         return std::nullopt;
     }
 
+    // The host calls of the last import, the layer's fetch left out.
+    std::vector<THostCall> Received() const {
+        std::vector<THostCall> calls;
+        for (const THostCall& call : host_.Calls())
+            if (call.EntryNumber != kGetLayerInfo) calls.push_back(call);
+        return calls;
+    }
     std::vector<std::string> Calls() const {
         std::vector<std::string> calls;
-        for (const THostCall& call : host_.Calls()) calls.push_back(Describe(call));
+        for (const THostCall& call : Received()) calls.push_back(Describe(call));
         return calls;
     }
     std::string Count() const { return form_.ImportCountEdit->Text(); }

@@ -39,7 +39,7 @@ TEST_F(ImportRecords, PointsReachTheHostInFileOrderWithTheFetchedLayersValues) {
 
     EXPECT_EQ(Import(), std::nullopt);
     EXPECT_THAT(Calls(), ElementsAre("Point 0 1.5 2", "Point 0 -3 4e+06", "Point 0 0.1 0.001"));
-    for (const THostCall& call : host_.Calls()) {
+    for (const THostCall& call : Received()) {
         EXPECT_EQ(call.P1, 0.1f);
         EXPECT_EQ(call.P2, 2.5f);
     }
@@ -57,7 +57,7 @@ TEST_F(ImportRecords, TheTerrainListIsReadForEveryPointWhileTheParametersStayWit
     };
     EXPECT_EQ(Import(), std::nullopt);
     EXPECT_THAT(Calls(), ElementsAre("Point 0 1 1", "Point 2 2 2", "Point 2 3 3"));
-    EXPECT_EQ(host_.Calls()[2].P1, 0.1f);
+    EXPECT_EQ(Received()[2].P1, 0.1f);
 }
 
 TEST_F(ImportRecords, PartsAreHandedOverOneByOneInBuffersOfTheirExactSizeReleasedAfterTheCall) {
@@ -163,7 +163,7 @@ protected:
     }
     std::vector<float> SentX() const {
         std::vector<float> xs;
-        for (const THostCall& call : host_.Calls()) xs.push_back(call.X);
+        for (const THostCall& call : Received()) xs.push_back(call.X);
         return xs;
     }
 };
@@ -445,7 +445,7 @@ TEST_F(ImportRecords, CorruptRecordsNeverEscapeTheImport) {
         WriteFile(base_ + "shp", bytes);
         ASSERT_EQ(Import(), std::nullopt) << round;
         EXPECT_EQ(Count(), "Completed") << round;
-        for (const THostCall& call : host_.Calls()) EXPECT_FALSE(call.Vertices.empty()) << round;
+        for (const THostCall& call : Received()) EXPECT_FALSE(call.Vertices.empty()) << round;
     }
 }
 

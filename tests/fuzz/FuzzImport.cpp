@@ -1,9 +1,9 @@
 // The record import on the headless toolkit against a counting host: the input becomes a
 // .shp, a .shx and a .dbf (FuzzInput.h), imported once with "Select All" and once selecting
-// by one of the table's columns. ImportSHP may fail only as the EAssertionFailed it raises on
-// purpose; anything else escaping it, a crash or a sanitizer report is a fault. The host keeps
-// no calls, but its observer reads every part's vertices, so a part handed over with a buffer
-// that does not hold its count shows up as a sanitizer report.
+// by one of the table's columns, as the Import button does. The import may fail only as the
+// EAssertionFailed it raises on purpose; anything else escaping it, a crash or a sanitizer report
+// is a fault. The host keeps no calls, but its observer reads every part's vertices, so a part
+// handed over with a buffer that does not hold its count shows up as a sanitizer report.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -60,11 +60,9 @@ void CheckCall(const THostCall& call) {
 }
 
 void Import(THeadlessBackend& ui, TFArcview& form, const std::string& base) {
-    form.ImportCountEdit->SetText("");
-    HostGetLayerInfo(form.TerrainCombo->ItemIndex());
     ui.ClearMessageBoxes();
     try {
-        form.ImportSHP(base);
+        form.ImportIntoChosenLayer(base);
         // A normal return has either read the file through or said why it could not.
         if (form.ImportCountEdit->Text() != "Completed" && ui.MessageBoxes().empty())
             Fail("an import that returned neither completed nor told the user");
