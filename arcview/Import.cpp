@@ -6,22 +6,17 @@
 // record of another type, counts that do not fit) costs that record only and the next record
 // is still found where its predecessor ends.
 #include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "arcview/Arcview.h"
 #include "arcview/CompanionTable.h"
+#include "arcview/Narrowing.h"
 #include "arcview/ShapefileLayout.h"
 #include "arcview/Unexpected.h"
 #include "arcview/ValueText.h"
@@ -35,6 +30,22 @@
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ORV_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORV_ASAN 1
+#endif
+#endif
+#if defined(ORV_ASAN)
+#include <sanitizer/asan_interface.h>
+#define ORV_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
+#define ORV_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
+#else
+#define ORV_POISON(address, size) ((void)(address), (void)(size))
+#define ORV_UNPOISON(address, size) ((void)(address), (void)(size))
+#endif
+
 namespace {
 
 using namespace shp;
@@ -45,7 +56,6 @@ constexpr std::size_t kIndexEntrySize = 8;
 constexpr std::size_t kPointContentSize = 20;  // own type, X, Y
 constexpr std::size_t kPartsHeadSize = 44;     // own type, box, NumParts, NumPoints
 constexpr std::size_t kNumPartsOffset = 36;    // NumPoints follows
-constexpr std::size_t kPointSize = 16;
 
 // Rounds to the nearest float32; false when that is not a finite value. Values within half a
 // unit above the largest float still round to it.
@@ -174,11 +184,63 @@ inline TRecordHead DecodeHead(const unsigned char* bytes) {
     return {first, 2 * std::int64_t(cursor.U32BE())};
 }
 
+// The one vertex buffer of an import: every part is decoded into it, so it grows to the
+// largest part and is released when the import ends, however it ends. A part's vertices are
+// valid while its host call lasts; the room behind them is poisoned in sanitized builds, so a
+// write beyond the part is found as if the buffer had the part's size.
+class TPartBuffer {
+public:
+    TPartBuffer() = default;
+    ~TPartBuffer() { Unpoison(capacity_); }
+    TPartBuffer(const TPartBuffer&) = delete;
+    TPartBuffer& operator=(const TPartBuffer&) = delete;
+
+    // Room for `count` vertices, or nullptr when no buffer that large can be had.
+    TVertex2* Reserve(std::size_t count) {
+        if (count > capacity_) {
+            Unpoison(capacity_);
+            // Doubling keeps a file of slowly growing parts from reallocating at every part.
+            const std::size_t grown = std::max(count, std::min(2 * capacity_, kMaxDoubling));
+            if (!Grow(grown) && !Grow(count)) {
+                Poison(0);
+                return nullptr;
+            }
+        }
+        Poison(count);
+        return storage_.get();
+    }
+
+private:
+    static constexpr std::size_t kMaxDoubling = std::size_t(1) << 20;  // vertices
+
+    bool Grow(std::size_t count) {
+        storage_.reset();
+        capacity_ = 0;
+        try {
+            storage_.reset(new TVertex2[count]);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        capacity_ = count;
+        return true;
+    }
+    // Everything from `count` on is out of bounds; Unpoison gives the first `count` back.
+    void Poison(std::size_t count) {
+        Unpoison(count);
+        ORV_POISON(storage_.get() + count, (capacity_ - count) * sizeof(TVertex2));
+    }
+    void Unpoison(std::size_t count) { ORV_UNPOISON(storage_.get(), count * sizeof(TVertex2)); }
+
+    std::unique_ptr<TVertex2[]> storage_;
+    std::size_t capacity_ = 0;
+};
+
 // What the transfer routines need while one record is read.
 struct TTransfer {
     TProgress& progress;
     TReadWindow& window;
     std::int32_t fileShapeType;
+    TPartBuffer& parts;
 };
 
 void TransferPoint(TTransfer& t, std::int64_t content, bool selected) {
@@ -205,49 +267,6 @@ void TransferPoint(TTransfer& t, std::int64_t content, bool selected) {
         HostAddPoint();
     } catch (const std::exception&) {
         // The host refused this point; the import goes on with the next.
-    }
-}
-
-// Coordinates are little-endian float64; one outside the float32 range becomes 0.
-inline double LoadCoordinate(const unsigned char* bytes) {
-    if constexpr (std::endian::native == std::endian::little) {
-        double value;
-        std::memcpy(&value, bytes, sizeof value);
-        return value;
-    } else {
-        return rtl::LoadF64LE(bytes);
-    }
-}
-inline float NarrowCoordinate(double value) {
-    return std::fabs(value) < kFloatLimit ? static_cast<float>(value) : 0.0f;
-}
-
-// The loop where a large import spends its time. With SSE2 two points at a time: both
-// coordinates narrowed together, and the out-of-range ones (the comparison is false for NaN)
-// masked to 0, exactly as NarrowCoordinate does one by one.
-void NarrowPoints(const unsigned char* points, TVertex2* vertices, std::size_t count) {
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    if constexpr (std::endian::native == std::endian::little) {
-        const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
-        const __m128d limit = _mm_set1_pd(kFloatLimit);
-        for (; i + 2 <= count; i += 2) {
-            const __m128d first =
-                _mm_loadu_pd(reinterpret_cast<const double*>(points + i * kPointSize));
-            const __m128d second =
-                _mm_loadu_pd(reinterpret_cast<const double*>(points + (i + 1) * kPointSize));
-            const __m128 inRange =
-                _mm_shuffle_ps(_mm_castpd_ps(_mm_cmplt_pd(_mm_and_pd(first, magnitude), limit)),
-                               _mm_castpd_ps(_mm_cmplt_pd(_mm_and_pd(second, magnitude), limit)),
-                               _MM_SHUFFLE(2, 0, 2, 0));
-            const __m128 narrowed = _mm_movelh_ps(_mm_cvtpd_ps(first), _mm_cvtpd_ps(second));
-            _mm_storeu_ps(&vertices[i].X, _mm_and_ps(narrowed, inRange));
-        }
-    }
-#endif
-    for (; i < count; ++i) {
-        vertices[i].X = NarrowCoordinate(LoadCoordinate(points + i * kPointSize));
-        vertices[i].Y = NarrowCoordinate(LoadCoordinate(points + i * kPointSize + 8));
     }
 }
 
@@ -278,10 +297,9 @@ std::vector<std::int32_t> ReadPartStarts(TReadWindow& window, std::int64_t numPa
     return starts;
 }
 
-// Polylines and polygons: one host call per part. A part's points are read into its own
-// buffer of exactly its size, and the part is handed over before anything of the next part is
-// read; the buffer is released as soon as the host returns. A record that is not selected
-// sends nothing, so its points are not even decoded.
+// Polylines and polygons: one host call per part. A part's points are read into the import's
+// part buffer, and the part is handed over before anything of the next part is read. A record
+// that is not selected sends nothing, so its points are not even decoded.
 template <class Record>
 void TransferParts(TTransfer& t, std::int64_t content, bool selected, Record& record,
                    void (*handOver)()) {
@@ -314,23 +332,17 @@ void TransferParts(TTransfer& t, std::int64_t content, bool selected, Record& re
     while (begin < numPoints) {
         std::int64_t end = nextStart(begin);
         std::int64_t count = end - begin;
-        std::unique_ptr<TVertex2[]> vertices;
-        try {
-            vertices.reset(new TVertex2[std::size_t(count)]);
-        } catch (const std::bad_alloc&) {
-            // This part's points are passed over; the next part may still fit.
-        }
-        if (vertices) {
+        // Without room, this part's points are passed over; the next part may still fit.
+        if (TVertex2* vertices = t.parts.Reserve(std::size_t(count))) {
             record.LayerIndex = t.progress.LayerIndex();
             record.VertexCount = std::int32_t(count);
-            record.Vertices = vertices.get();
-            ReadPoints(t.window, count, vertices.get());
+            record.Vertices = vertices;
+            ReadPoints(t.window, count, vertices);
             try {
                 handOver();
             } catch (const std::exception&) {
                 // The host refused this part; the next one is still offered.
             }
-            vertices.reset();
             record.Vertices = nullptr;  // the host keeps no address, and neither do we
         } else {
             t.window.Skip(count * std::int64_t(kPointSize));
@@ -363,7 +375,8 @@ void RunImport(TFArcview& form, const std::string& basePath, TProgress& progress
 
     TMainFile file(CompanionFile(basePath, "SHP"));
     if (!file.header) return;
-    TTransfer transfer{progress, file.window, file.header->ShapeType};
+    TPartBuffer parts;
+    TTransfer transfer{progress, file.window, file.header->ShapeType, parts};
     TIndexFile index = OpenIndex(CompanionFile(basePath, "SHX"));
 
     // The n-th shape belongs to the n-th row of the file, deleted or not.
@@ -432,6 +445,8 @@ void RunImport(TFArcview& form, const std::string& basePath, TProgress& progress
         progress.ShowCount();
         throw;
     }
+    // The last number shown is the records walked, whatever the refresh interval left out.
+    progress.ShowCount();
     form.ImportCountEdit->SetText("Completed");
 }
 

@@ -60,29 +60,22 @@ TEST_F(ImportRecords, TheTerrainListIsReadForEveryPointWhileTheParametersStayWit
     EXPECT_EQ(host_.Calls()[2].P1, 0.1f);
 }
 
-TEST_F(ImportRecords, PartsAreHandedOverOneByOneInBuffersOfTheirExactSizeReleasedAfterTheCall) {
+// Every part of an import is decoded into one buffer, large enough for the largest, which
+// lives as long as the import; the host sees a part's vertices in it during its call only.
+TEST_F(ImportRecords, PartsAreHandedOverOneByOneInTheImportsBufferReleasedAtItsEnd) {
     Write(TShapefileBuilder(3)
               .Record(LineContent({0, 3}, {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}}))
-              .Record(LineContent({0}, {{6, 6}})));
+              .Record(LineContent({0}, {{6, 6}}))
+              .Record(LineContent({0}, {{7, 7}, {8, 8}, {9, 9}, {10, 10}, {11, 11}})));
     WriteTable();
-    struct TSeen {
-        const void* block;
-        alloctest::TBlock info;
-    };
-    std::vector<TSeen> seen;
-    bool previousReleased = true;
-    auto released = [](const TSeen& s) {
-        auto now = alloctest::Live(s.block);
-        return !now || now->Serial != s.info.Serial;
-    };
+    std::vector<std::pair<const void*, alloctest::TBlock>> seen;
     host_.OnCall = [&](const THostCall& call) {
         if (call.Entry != "AddLine") return;
         const TLineRecord& r = LineRecord();
         EXPECT_TRUE(r.Reserved1 == 0 && r.Reserved2 == 0);
         auto block = alloctest::Live(r.Vertices);
         ASSERT_TRUE(block);
-        EXPECT_EQ(block->Size, sizeof(TVertex2) * std::size_t(r.VertexCount));
-        if (!seen.empty()) previousReleased = previousReleased && released(seen.back());
+        EXPECT_GE(block->Size, sizeof(TVertex2) * std::size_t(r.VertexCount));
         seen.push_back({r.Vertices, *block});
         // A pick made while the host holds a part applies once the dialog has handled its
         // messages again: from the next record on.
@@ -93,12 +86,17 @@ TEST_F(ImportRecords, PartsAreHandedOverOneByOneInBuffersOfTheirExactSizeRelease
     alloctest::StopTracking();
 
     EXPECT_EQ(failure, std::nullopt);
-    EXPECT_THAT(Calls(), ElementsAre("Line 0 [1 1|2 2|3 3]", "Line 0 [4 4|5 5]", "Line 1 [6 6]"));
-    EXPECT_TRUE(previousReleased);
-    ASSERT_EQ(seen.size(), 3u);
-    EXPECT_TRUE(released(seen.back()));
+    EXPECT_THAT(Calls(), ElementsAre("Line 0 [1 1|2 2|3 3]", "Line 0 [4 4|5 5]", "Line 1 [6 6]",
+                                     "Line 1 [7 7|8 8|9 9|10 10|11 11]"));
+    ASSERT_EQ(seen.size(), 4u);
+    // One block until a part needs more room than it has.
+    for (std::size_t i = 1; i < 3; ++i) EXPECT_EQ(seen[i].second.Serial, seen[0].second.Serial);
+    for (const auto& [block, info] : seen) {
+        auto now = alloctest::Live(block);
+        EXPECT_TRUE(!now || now->Serial != info.Serial);
+    }
     EXPECT_EQ(LineRecord().Vertices, nullptr);
-    EXPECT_EQ(ui_->ProcessMessagesCount(), 2);  // once per record while the interval passes
+    EXPECT_EQ(ui_->ProcessMessagesCount(), 3);  // once per record while the interval passes
 }
 
 // The count is shown, and messages are handled, for the first record and then only when the
