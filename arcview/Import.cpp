@@ -139,6 +139,11 @@ TIndexFile OpenIndex(const std::string& name) {
 // kRefreshInterval has passed. What the controls say is read at the same moments: the terrain
 // list is the one control a person can change during the import, and only while messages are
 // processed.
+//
+// Even the clock costs more than a small record, so it is read every `stride_` records: the
+// stride doubles while readings find the clock hardly moved (a run of small records) and
+// halves when it has moved far (large ones), which keeps the readings rare and the count on
+// time.
 class TProgress {
 public:
     static constexpr std::uint64_t kRefreshInterval = 30;  // milliseconds
@@ -148,7 +153,16 @@ public:
     // Counts the next record; shows it when it is due.
     void BeginRecord() {
         ++count_;
-        if (count_ == 1 || Application().TickCount() - lastRefresh_ >= kRefreshInterval) Refresh();
+        if (--untilReading_ > 0) return;
+        const std::uint64_t now = Application().TickCount();
+        const std::uint64_t sinceReading = now - lastReading_;
+        lastReading_ = now;
+        if (sinceReading < kRefreshInterval / 8)
+            stride_ = std::min(2 * stride_, kMaxStride);
+        else if (sinceReading >= kRefreshInterval / 2)
+            stride_ = std::max<long long>(1, stride_ / 2);
+        untilReading_ = stride_;
+        if (count_ == 1 || now - lastRefresh_ >= kRefreshInterval) Refresh();
     }
     // Shows the current record's number, whatever was shown last.
     void ShowCount() {
@@ -158,16 +172,19 @@ public:
     int LayerIndex() const { return layerIndex_; }
 
 private:
+    static constexpr long long kMaxStride = 1024;
+
     void Refresh() {
         ShowCount();
         Application().ProcessMessages();
         layerIndex_ = form_.TerrainCombo->ItemIndex();
-        lastRefresh_ = Application().TickCount();
+        lastRefresh_ = lastReading_ = Application().TickCount();
     }
 
     TFArcview& form_;
     long long count_ = 0, shown_ = 0;
-    std::uint64_t lastRefresh_ = 0;
+    long long stride_ = 1, untilReading_ = 1;
+    std::uint64_t lastRefresh_ = 0, lastReading_ = 0;
     int layerIndex_ = -1;
 };
 

@@ -101,25 +101,35 @@ TEST_F(ImportRecords, PartsAreHandedOverOneByOneInTheImportsBufferReleasedAtItsE
 
 // The count is shown, and messages are handled, for the first record and then only when the
 // refresh interval has passed since the last time; the host gets every shape all the same, and
-// a terrain entry picked meanwhile applies from that moment.
+// a terrain entry picked meanwhile applies from that moment. The clock is read ever more
+// rarely while it stands still, so a refresh that is due comes at the next reading.
 TEST_F(ImportRecords, TheCountAndTheMessagesWaitForTheRefreshInterval) {
-    Write(TShapefileBuilder(1).Point(1, 1).Point(2, 2).Point(3, 3).Point(4, 4).Point(5, 5));
+    TShapefileBuilder shp(1);
+    for (int i = 1; i <= 3000; ++i) shp.Point(i, i);
+    Write(shp);
     WriteTable();
     tickStep_ = 0;  // the clock stands still unless a point moves it
+    int readings = 0;
+    Application().SetTickSource([&] { return ++readings, now_; });
     std::vector<std::string> shown;
     ui_->OnProcessMessages = [&] {
         shown.push_back(Count());
-        if (Count() == "3") form_.TerrainCombo->SelectByUser(1);
+        if (shown.size() == 2) form_.TerrainCombo->SelectByUser(1);
     };
     host_.OnCall = [&](const THostCall& call) {
         if (call.Entry != "AddPoint") return;
-        if (call.X == 2) now_ += kRefreshInterval;
-        if (call.X == 4) now_ += kRefreshInterval - 1;  // not quite enough
+        if (call.X == 1000) now_ += kRefreshInterval;
+        if (call.X == 2000) now_ += kRefreshInterval - 1;  // not quite enough
     };
     EXPECT_EQ(Import(), std::nullopt);
-    EXPECT_THAT(shown, ElementsAre("1", "3"));
-    EXPECT_THAT(Calls(), ElementsAre("Point 0 1 1", "Point 0 2 2", "Point 1 3 3", "Point 1 4 4",
-                                     "Point 1 5 5"));
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], "1");
+    const int refreshed = std::stoi(shown[1]);
+    EXPECT_GT(refreshed, 1000);
+    EXPECT_LE(refreshed, 1000 + 1024);
+    ASSERT_EQ(host_.Calls().size(), 3000u);
+    for (const THostCall& call : host_.Calls()) EXPECT_EQ(call.Layer, call.X < refreshed ? 0 : 1);
+    EXPECT_LT(readings, 50);
     EXPECT_EQ(Count(), "Completed");
     EXPECT_EQ(ui_->ProcessMessagesCount(), 2);
 }
