@@ -241,7 +241,7 @@ void THostSession::PrintSummary(std::ostream& out, int result, const std::string
     }
     for (const TStepTiming& timing : timings) {
         char seconds[32];
-        std::snprintf(seconds, sizeof seconds, "%.3f", timing.Seconds);
+        std::snprintf(seconds, sizeof seconds, "%.6f", timing.Seconds);
         out << timing.What
             << std::string(timing.What.size() < 12 ? 12 - timing.What.size() : 1, ' ') << seconds
             << " s\n";
