@@ -9,17 +9,19 @@
 #include <cstddef>
 #include <cmath>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "arcview/Arcview.h"
+#include "arcview/ColumnSelection.h"
 #include "arcview/CompanionTable.h"
 #include "arcview/Narrowing.h"
 #include "arcview/ShapefileLayout.h"
 #include "arcview/Unexpected.h"
-#include "arcview/ValueText.h"
 #include "dbf/DBF.h"
 #include "platform/rtl/ByteCursor.h"
 #include "platform/rtl/ByteReader.h"
@@ -91,6 +93,12 @@ private:
     std::pair<TControl*, bool> saved_[4];
 };
 
+// A window no larger than the file it reads: a small file costs no large buffer.
+std::size_t WindowFor(std::int64_t fileSize) {
+    return std::size_t(
+        std::clamp<std::int64_t>(fileSize, 4096, std::int64_t(TReadWindow::kDefaultCapacity)));
+}
+
 // The open main file, its records read through a window of large blocks.
 struct TMainFile {
     TFileStream stream;
@@ -102,7 +110,7 @@ struct TMainFile {
         : stream(name, TFileMode::OpenRead),
           size(stream.Size()),
           header(ReadMainFileHeader(stream)),
-          window(stream) {}
+          window(stream, WindowFor(size)) {}
 };
 
 // The .shx: entry i gives where record i lies and its content length.
@@ -125,7 +133,7 @@ TIndexFile OpenIndex(const std::string& name) {
             return index;
         if (!ReadFileHeader(*stream).HasFileCode()) return index;
         index.entries = (size - std::int64_t(kFileHeaderSize)) / std::int64_t(kIndexEntrySize);
-        index.window = std::make_unique<TReadWindow>(*stream);
+        index.window = std::make_unique<TReadWindow>(*stream, WindowFor(size));
         index.stream = std::move(stream);
     } catch (const EStreamError&) {
         index = TIndexFile();
@@ -386,6 +394,96 @@ void TransferRecord(TTransfer& t, std::int64_t content, bool selected) {
     }
 }
 
+// The records of an index, planned in runs of the main file: a run holds the records near
+// enough to each other to be read with one read of at most a window. A record that is not
+// selected, or whose entry points outside the main file, is counted but not read; where the
+// records passed over between two read ones fill more than kRunGap bytes, the run ends before
+// them, so their bytes are never read. A failure of the selection (or of the index) is kept
+// for the record where it happened, so what came before is still handed over first.
+struct TPlannedRecord {
+    std::int64_t Start = 0;    // of the record's header
+    std::int64_t Content = 0;  // the entry's content length
+    bool Read = false;
+};
+
+struct TRun {
+    std::int64_t From = 0, To = 0;  // the bytes of the main file that hold the read records
+    std::vector<TPlannedRecord> Records;
+    std::exception_ptr Failure;   // raised after the records, at the next one
+    bool FailureCounted = false;  // whether that record was counted before it failed
+};
+
+class TIndexPlanner {
+public:
+    // Below this many bytes between two records, reading on costs less than a read of its own.
+    static constexpr std::int64_t kRunGap = 8 * 1024;
+    static constexpr std::size_t kRunRecords = 16 * 1024;
+
+    TIndexPlanner(TIndexFile& index, std::int64_t fileSize, std::int64_t runBytes,
+                  const std::function<bool()>& selected)
+        : index_(index), fileSize_(fileSize), runBytes_(runBytes), selected_(selected) {}
+
+    // The next run; false when the index has no entries left.
+    bool Plan(TRun& run) {
+        run.From = run.To = 0;
+        run.Records.clear();
+        run.Failure = nullptr;
+        if (failed_) return false;
+        while (run.Records.size() < kRunRecords) {
+            if (!pending_) {
+                if (next_ == index_.entries) break;
+                try {
+                    pending_ = PlanNext(run);
+                } catch (...) {
+                    run.Failure = std::current_exception();
+                    failed_ = true;
+                    return true;
+                }
+            }
+            const TPlannedRecord& record = *pending_;
+            if (record.Read) {
+                const std::int64_t end =
+                    record.Start + std::int64_t(kRecordHeaderSize) + record.Content;
+                if (run.To > run.From) {
+                    const bool near = record.Start >= run.From &&
+                                      record.Start - run.To <= kRunGap &&
+                                      std::max(end, run.To) - run.From <= runBytes_;
+                    if (!near) break;  // it comes first in the next run
+                    run.To = std::max(run.To, end);
+                } else {
+                    run.From = record.Start;
+                    run.To = end;
+                }
+            }
+            run.Records.push_back(record);
+            pending_.reset();
+        }
+        return !run.Records.empty();
+    }
+
+private:
+    TPlannedRecord PlanNext(TRun& run) {
+        run.FailureCounted = false;
+        const TRecordHead entry = DecodeHead(index_.window->Need(kIndexEntrySize));
+        index_.window->Skip(kIndexEntrySize);
+        ++next_;
+        TPlannedRecord record;
+        record.Start = 2 * entry.first;
+        record.Content = entry.contentBytes;
+        run.FailureCounted = true;  // the record is counted before its row is compared
+        record.Read = selected_() && record.Start >= std::int64_t(kFileHeaderSize) &&
+                      record.Content <= fileSize_ - record.Start - std::int64_t(kRecordHeaderSize);
+        return record;
+    }
+
+    TIndexFile& index_;
+    std::int64_t fileSize_, runBytes_;
+    const std::function<bool()>& selected_;
+    std::int64_t next_ = 0;
+    std::optional<TPlannedRecord> pending_;
+    bool failed_ = false;
+};
+
 void RunImport(TFArcview& form, const std::string& basePath, TProgress& progress) {
     TImportLock lock(form);
     TBusyCursor busy;
@@ -402,44 +500,34 @@ void RunImport(TFArcview& form, const std::string& basePath, TProgress& progress
     if (!table) return;
 
     // The column and the value cannot change during the import: their lists are disabled.
-    const bool selectAll = form.SelectColCombo->ItemIndex() == 0;
-    const std::string column = selectAll ? std::string() : form.SelectColCombo->Text();
-    const std::string chosenValue = selectAll ? std::string() : form.SelectValueCombo->Text();
-    std::optional<TColumnText> columnText;
-    // Whether the shape whose row is the table's current record is selected. A deleted row
-    // matches no value; a shape beyond the last row has no value, so it matches the empty text.
-    auto selected = [&]() {
-        if (selectAll) return true;
-        if (!columnText) {
-            table->FieldByName(column);  // an unknown column fails at the first record
-            columnText.emplace(*table, column);
-        }
-        if (table->Eof()) return chosenValue.empty();
-        if (table->CurrentRecordDeleted()) return false;
-        return columnText->Current() == chosenValue;
-    };
+    std::optional<TColumnSelection> selection;
+    if (form.SelectColCombo->ItemIndex() != 0)
+        selection.emplace(*table, form.SelectColCombo->Text(), form.SelectValueCombo->Text());
+    const std::function<bool()> selected = [&] { return !selection || selection->Next(); };
 
     try {
         if (index.stream) {
-            for (std::int64_t i = 0; i < index.entries; ++i) {
-                const TRecordHead entry = DecodeHead(index.window->Need(kIndexEntrySize));
-                const std::int64_t start = 2 * entry.first;
-                const std::int64_t content = entry.contentBytes;
-                index.window->Skip(kIndexEntrySize);
-                progress.BeginRecord();
-                const bool chosen = selected();
-                // An entry that points outside the main file, or that its record's header
-                // contradicts, sends nothing; the next entry is still read.
-                if (start >= std::int64_t(kFileHeaderSize) &&
-                    content <= file.size - start - std::int64_t(kRecordHeaderSize)) {
-                    file.window.MoveTo(start);
+            TIndexPlanner planner(index, file.size, std::int64_t(file.window.Capacity()), selected);
+            TRun run;
+            while (planner.Plan(run)) {
+                file.window.MoveTo(run.From);
+                file.window.LimitReadsTo(run.To);
+                for (const TPlannedRecord& record : run.Records) {
+                    progress.BeginRecord();
+                    if (!record.Read) continue;
+                    // A record whose header contradicts its entry sends nothing; the next
+                    // entry is still read.
+                    file.window.MoveTo(record.Start);
                     const unsigned char* recordHeader = file.window.Peek(kRecordHeaderSize);
-                    if (recordHeader && DecodeHead(recordHeader).contentBytes == content) {
+                    if (recordHeader && DecodeHead(recordHeader).contentBytes == record.Content) {
                         file.window.Skip(kRecordHeaderSize);
-                        TransferRecord(transfer, content, chosen);
+                        TransferRecord(transfer, record.Content, true);
                     }
                 }
-                if (!selectAll) table->Next();
+                if (run.Failure) {
+                    if (run.FailureCounted) progress.BeginRecord();
+                    std::rethrow_exception(run.Failure);
+                }
             }
         } else {
             std::int64_t position = kFileHeaderSize;
@@ -454,7 +542,6 @@ void RunImport(TFArcview& form, const std::string& basePath, TProgress& progress
                 TransferRecord(transfer, content, chosen);
                 position += content;
                 file.window.MoveTo(position);
-                if (!selectAll) table->Next();
             }
         }
     } catch (...) {
