@@ -18,41 +18,57 @@ constexpr std::size_t kRememberedContents = 4096;
 
 }  // namespace
 
-std::uint64_t TColumnSelection::TMatches::Hash(const unsigned char* bytes, std::size_t width) {
-    std::uint64_t hash = 0x9E3779B97F4A7C15ULL ^ width;
-    std::size_t i = 0;
-    for (; i + 8 <= width; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes + i, sizeof word);
-        hash = (hash ^ word) * 0xFF51AFD7ED558CCDULL;
-        hash ^= hash >> 32;
-    }
-    std::uint64_t tail = 0;
-    std::memcpy(&tail, bytes + i, width - i);
-    hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53ULL;
-    return hash ^ (hash >> 29);
+namespace {
+
+std::uint64_t Word(const unsigned char* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
 }
 
-int TColumnSelection::TMatches::Find(const unsigned char* bytes, std::uint64_t hash) const {
+std::uint64_t Mix(std::uint64_t hash, std::uint64_t word) {
+    hash = (hash ^ word) * 0xFF51AFD7ED558CCDULL;
+    return hash ^ (hash >> 32);
+}
+
+}  // namespace
+
+TColumnSelection::TMatches::TKey TColumnSelection::TMatches::KeyOf(
+    const unsigned char* bytes) const {
+    TKey key;
+    if (width_ >= 8) {
+        key.First = Word(bytes);
+        key.Last = Word(bytes + width_ - 8);
+    } else {
+        std::memcpy(&key.First, bytes, width_);
+    }
+    std::uint64_t hash = Mix(Mix(0x9E3779B97F4A7C15ULL ^ width_, key.First), key.Last);
+    for (std::size_t i = 8; i + 8 < width_; i += 8) hash = Mix(hash, Word(bytes + i));
+    key.Hash = hash;
+    return key;
+}
+
+int TColumnSelection::TMatches::Find(const TKey& key, const unsigned char* bytes) const {
     if (slots_.empty()) return -1;
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = std::size_t(hash) & mask;; i = (i + 1) & mask) {
+    for (std::size_t i = std::size_t(key.Hash) & mask;; i = (i + 1) & mask) {
         const TSlot& slot = slots_[i];
-        if (slot.Key == 0) return -1;
-        if (slot.Hash == hash &&
-            std::memcmp(keys_.data() + std::size_t(slot.Key - 1) * width_, bytes, width_) == 0)
+        if (slot.Index == 0) return -1;
+        if (slot.Key.Hash == key.Hash && slot.Key.First == key.First && slot.Key.Last == key.Last &&
+            (width_ <= 16 ||
+             std::memcmp(long_.data() + std::size_t(slot.Index - 1) * width_, bytes, width_) == 0))
             return slot.Match ? 1 : 0;
     }
 }
 
-void TColumnSelection::TMatches::Add(const unsigned char* bytes, std::uint64_t hash, bool match) {
+void TColumnSelection::TMatches::Add(const TKey& key, const unsigned char* bytes, bool match) {
     // At most half the slots in use, so a search ends soon at an empty one.
     if (2 * (size_ + 1) > slots_.size()) Rehash(std::max<std::size_t>(16, 2 * slots_.size()));
-    keys_.insert(keys_.end(), bytes, bytes + width_);
+    if (width_ > 16) long_.insert(long_.end(), bytes, bytes + width_);
     const std::size_t mask = slots_.size() - 1;
-    std::size_t i = std::size_t(hash) & mask;
-    while (slots_[i].Key != 0) i = (i + 1) & mask;
-    slots_[i] = {hash, std::uint32_t(++size_), match};
+    std::size_t i = std::size_t(key.Hash) & mask;
+    while (slots_[i].Index != 0) i = (i + 1) & mask;
+    slots_[i] = {key, std::uint32_t(++size_), match};
 }
 
 void TColumnSelection::TMatches::Rehash(std::size_t count) {
@@ -60,9 +76,9 @@ void TColumnSelection::TMatches::Rehash(std::size_t count) {
     old.swap(slots_);
     const std::size_t mask = slots_.size() - 1;
     for (const TSlot& slot : old) {
-        if (slot.Key == 0) continue;
-        std::size_t i = std::size_t(slot.Hash) & mask;
-        while (slots_[i].Key != 0) i = (i + 1) & mask;
+        if (slot.Index == 0) continue;
+        std::size_t i = std::size_t(slot.Key.Hash) & mask;
+        while (slots_[i].Index != 0) i = (i + 1) & mask;
         slots_[i] = slot;
     }
 }
@@ -78,7 +94,6 @@ bool TColumnSelection::Next() {
         layout_ = table_.RecordLayout();
         const auto [offset, width] = table_.FieldSpan(*field_);
         fieldOffset_ = offset;
-        fieldWidth_ = width;
         matches_ = std::make_unique<TMatches>(width);
         // A window no larger than the rows, so a small table costs no large buffer.
         const std::int64_t bytes = std::int64_t(layout_.Records) * layout_.RecordLength;
@@ -94,12 +109,12 @@ bool TColumnSelection::Next() {
     if (record[0] == kDBFDeletedFlag) return false;
 
     const unsigned char* bytes = record + fieldOffset_;
-    const std::uint64_t hash = TMatches::Hash(bytes, fieldWidth_);
-    if (const int known = matches_->Find(bytes, hash); known >= 0) return known == 1;
+    const TMatches::TKey key = matches_->KeyOf(bytes);
+    if (const int known = matches_->Find(key, bytes); known >= 0) return known == 1;
     // Contents met for the first time are few: the cursor goes to their row for the text.
     table_.SetRecNo(int(row) + 1);
     const bool match = ValueText(table_, column_) == chosen_;
-    if (matches_->Size() < kRememberedContents) matches_->Add(bytes, hash, match);
+    if (matches_->Size() < kRememberedContents) matches_->Add(key, bytes, match);
     return match;
 }
 

@@ -33,26 +33,31 @@ public:
     bool Next();
 
 private:
-    // Field contents met so far, with whether their text is the chosen value.
+    // Field contents met so far, with whether their text is the chosen value. A content of
+    // up to 16 bytes is its two (overlapping) 8-byte words, compared as such; a longer one is
+    // kept whole beside them.
     class TMatches {
     public:
         explicit TMatches(std::size_t width) : width_(width) {}
+        struct TKey {
+            std::uint64_t First = 0, Last = 0, Hash = 0;
+        };
+        TKey KeyOf(const unsigned char* bytes) const;
         // 1 or 0 for a content met before, -1 for a new one.
-        int Find(const unsigned char* bytes, std::uint64_t hash) const;
-        void Add(const unsigned char* bytes, std::uint64_t hash, bool match);
+        int Find(const TKey& key, const unsigned char* bytes) const;
+        void Add(const TKey& key, const unsigned char* bytes, bool match);
         std::size_t Size() const { return size_; }
-        static std::uint64_t Hash(const unsigned char* bytes, std::size_t width);
 
     private:
         struct TSlot {
-            std::uint64_t Hash = 0;
-            std::uint32_t Key = 0;  // 1 + the content's index in keys_; 0 for an empty slot
+            TKey Key;
+            std::uint32_t Index = 0;  // 1 + the content's index in long_; 0 for an empty slot
             bool Match = false;
         };
         void Rehash(std::size_t slots);
 
         std::size_t width_, size_ = 0;
-        std::vector<unsigned char> keys_;
+        std::vector<unsigned char> long_;  // the contents longer than 16 bytes
         std::vector<TSlot> slots_;
     };
 
@@ -62,7 +67,7 @@ private:
     std::string column_, chosen_;
     const TField* field_ = nullptr;
     TDBF::TRecordLayout layout_;
-    std::size_t fieldOffset_ = 0, fieldWidth_ = 0;
+    std::size_t fieldOffset_ = 0;
     std::unique_ptr<TReadWindow> rows_;
     std::vector<unsigned char> lastRow_;  // the last row, when the end of the file cuts it short
     std::unique_ptr<TMatches> matches_;

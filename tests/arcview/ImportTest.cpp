@@ -151,13 +151,15 @@ TEST_F(ImportRecords, PolygonRingsArriveAsStoredClosingPointsIncluded) {
 // A table whose rows hold text, number, date and logical cells, blanks among them, and a
 // deleted row. Shape n belongs to row n of the file: shape 2's row is deleted and matches no
 // value, and shape 6, one more than the rows, has no value at all (the empty text).
-class ImportSelection : public ImportFixture {
+// Each case with the main file read front to back and through its index.
+class ImportSelection : public ImportFixture, public ::testing::WithParamInterface<bool> {
 protected:
     void SetUp() override {
         ImportFixture::SetUp();
         Write(
             TShapefileBuilder(1).Point(1, 0).Point(2, 0).Point(3, 0).Point(4, 0).Point(5, 0).Point(
-                6, 0));
+                6, 0),
+            GetParam());
         WriteTable(TDbfBuilder()
                        .Add({"NAME", 'C', 10})
                        .Add({"POP", 'N', 8})
@@ -176,7 +178,7 @@ protected:
     }
 };
 
-TEST_F(ImportSelection, SendsExactlyTheRecordsWhoseValueTextEqualsTheChosenValue) {
+TEST_P(ImportSelection, SendsExactlyTheRecordsWhoseValueTextEqualsTheChosenValue) {
     const std::string date1999 = rtl::DateToStr(rtl::EncodeDate(1999, 1, 1));
     struct Case {
         std::string column;
@@ -205,7 +207,7 @@ TEST_F(ImportSelection, SendsExactlyTheRecordsWhoseValueTextEqualsTheChosenValue
     }
 }
 
-TEST_F(ImportSelection, UnreadableValuesAndUnknownColumnsEndTheImportAfterItsCleanUp) {
+TEST_P(ImportSelection, UnreadableValuesAndUnknownColumnsEndTheImportAfterItsCleanUp) {
     WriteTable(
         TDbfBuilder().Add({"BUILT", 'D', 8}).Row({"19990101"}).Row({"19991301"}));  // month 13
     struct Case {
@@ -228,7 +230,7 @@ TEST_F(ImportSelection, UnreadableValuesAndUnknownColumnsEndTheImportAfterItsCle
         }
 }
 
-TEST_F(ImportSelection, ATableWithoutRecordsGivesTheEmptyText) {
+TEST_P(ImportSelection, ATableWithoutRecordsGivesTheEmptyText) {
     WriteTable(TDbfBuilder().Add({"POP", 'N', 8}));
     Select("POP", "");
     EXPECT_EQ(Import(), std::nullopt);
@@ -238,8 +240,8 @@ TEST_F(ImportSelection, ATableWithoutRecordsGivesTheEmptyText) {
     EXPECT_THAT(SentX(), IsEmpty());
 }
 
-TEST_F(ImportSelection, NullShapesKeepTheTableInStep) {
-    Write(TShapefileBuilder(1).Point(1, 0).Null().Point(3, 0).Null().Point(5, 0));
+TEST_P(ImportSelection, NullShapesKeepTheTableInStep) {
+    Write(TShapefileBuilder(1).Point(1, 0).Null().Point(3, 0).Null().Point(5, 0), GetParam());
     struct Case {
         std::string value;
         std::vector<float> sent;
@@ -248,6 +250,89 @@ TEST_F(ImportSelection, NullShapesKeepTheTableInStep) {
         Select("NAME", c.value);
         EXPECT_EQ(Import(), std::nullopt);
         EXPECT_EQ(SentX(), c.sent) << c.value;
+    }
+}
+
+// More distinct values than the walk remembers: those met after it stops keeping them still
+// select as their text says.
+TEST_P(ImportSelection, AColumnOfManyDistinctValuesSelectsByEachText) {
+    TShapefileBuilder shp(1);
+    TDbfBuilder table;
+    table.Add({"ID", 'N', 6});
+    for (int i = 0; i < 10000; ++i) {
+        shp.Point(i, 0);
+        table.Row({std::to_string(i % 5000)});
+    }
+    Write(shp, GetParam());
+    WriteTable(table);
+    for (const char* value : {"17", "4500"}) {
+        Select("ID", value);
+        EXPECT_EQ(Import(), std::nullopt);
+        const float first = float(std::stoi(value));
+        EXPECT_EQ(SentX(), (std::vector<float>{first, first + 5000})) << value;
+    }
+}
+
+// Field contents are told apart by every one of their bytes, whatever the field's width.
+TEST_P(ImportSelection, ContentsDifferingInAnyOneByteAreToldApart) {
+    for (int width : {1, 7, 8, 9, 16, 17, 24, 33}) {
+        SCOPED_TRACE(width);
+        const std::string base(std::size_t(width), 'x');
+        TShapefileBuilder shp(1);
+        TDbfBuilder table;
+        table.Add({"CODE", 'C', width});
+        for (int k = -1; k <= width; ++k) {
+            std::string value = base;
+            if (k >= 0 && k < width) value[std::size_t(k)] = 'y';
+            shp.Point(k, 0);
+            table.Row({value});
+        }
+        Write(shp, GetParam());
+        WriteTable(table);
+        Select("CODE", base);
+        EXPECT_EQ(Import(), std::nullopt);
+        EXPECT_EQ(SentX(), (std::vector<float>{-1, float(width)}));
+        Select("CODE", "y" + base.substr(1));
+        EXPECT_EQ(Import(), std::nullopt);
+        EXPECT_EQ(SentX(), (std::vector<float>{0}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Reading, ImportSelection, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "ByIndex" : "FrontToBack"; });
+
+// Through the index only the selected records are read, alone where those between are many
+// bytes and together where they are few; what arrives is what the file read front to back
+// sends, for records of a few vertices up to more than the read window holds.
+TEST_F(ImportRecords, TheIndexSendsWhatTheFileReadFrontToBackSends) {
+    std::mt19937 random(7);
+    const int sizes[] = {1, 2, 3, 50, 600, 3000, 70000};
+    TShapefileBuilder shp(3);
+    TDbfBuilder table;
+    table.Add({"CLASS", 'C', 4});
+    for (int r = 0; r < 120; ++r) {
+        const int vertices = sizes[random() % (r % 40 == 39 ? 7 : 6)];
+        TPoints points;
+        for (int v = 0; v < vertices; ++v) points.push_back({r + v * 1e-3, -r - v * 1e-3});
+        std::vector<std::int32_t> parts{0};
+        if (vertices > 2) parts.push_back(vertices / 2);
+        shp.Record(LineContent(parts, points));
+        table.Row({std::string(1, char('a' + random() % 3))});
+    }
+    WriteTable(table);
+    for (std::optional<std::string> value : {std::optional<std::string>(), {"a"}, {"b"}}) {
+        if (value)
+            Select("CLASS", value);
+        else
+            form_.SelectColCombo->SetItemIndex(0);
+        Write(shp, false);
+        EXPECT_EQ(Import(), std::nullopt);
+        const std::vector<std::string> frontToBack = Calls();
+        Write(shp, true);
+        EXPECT_EQ(Import(), std::nullopt);
+        EXPECT_EQ(Calls(), frontToBack) << value.value_or("Select All");
+        EXPECT_FALSE(frontToBack.empty());
+        EXPECT_EQ(Count(), "Completed");
     }
 }
 
