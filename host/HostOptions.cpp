@@ -80,6 +80,10 @@ std::optional<int> ReadCommandLine(int argc, char** argv, const std::string& pro
         std::cout << HostUsage(program, takesPlugin);
         return 0;
     }
+    if (options.Version) {
+        std::cout << program << " " << ORV_VERSION << "\n";
+        return 0;
+    }
     return std::nullopt;
 }
 
@@ -95,6 +99,8 @@ THostOptions ParseHostOptions(const std::vector<std::string>& args, bool takesPl
         };
         if (arg == "--help" || arg == "-h") {
             options.Help = true;
+        } else if (arg == "--version") {
+            options.Version = true;
         } else if (arg == "--plugin" && takesPlugin) {
             options.Plugin = value();
         } else if (arg == "--landscape") {
@@ -120,7 +126,7 @@ THostOptions ParseHostOptions(const std::vector<std::string>& args, bool takesPl
             throw EHostUsage("only one FILE.shp, got a second: " + arg);
         }
     }
-    if (options.Help) return options;
+    if (options.Help || options.Version) return options;
     if (noLayers && !layers.empty()) throw EHostUsage("--layers 0 and --layer exclude each other");
     if (noLayers) options.Layers.clear();
     if (!layers.empty()) options.Layers = std::move(layers);
@@ -141,6 +147,7 @@ std::string HostUsage(const std::string& program, bool takesPlugin) {
            "  --log FILE                        the call log (- for standard output)\n"
            "  --svg FILE                        picture of what was imported\n"
            "  --count                           count calls only, keep no vertices\n"
+           "  --version                         print the release of the program and stop\n"
            "Without a script, FILE.shp is chosen and imported whole, then the dialog closes.\n";
 }
 

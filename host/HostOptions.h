@@ -30,6 +30,7 @@ struct THostOptions {
     bool CountOnly = false;
     std::string ShapeFile;  // the positional FILE.shp
     bool Help = false;
+    bool Version = false;  // --version: print the release and stop
 };
 
 // A command line that cannot be used; its message says why, for the usage text.
@@ -42,7 +43,7 @@ public:
 THostOptions ParseHostOptions(const std::vector<std::string>& args, bool takesPlugin);
 std::string HostUsage(const std::string& program, bool takesPlugin);
 // The command line of a host's main(): fills options, or gives the exit code to stop with
-// (0 after --help, 2 after a usage message).
+// (0 after --help or --version, 2 after a usage message).
 std::optional<int> ReadCommandLine(int argc, char** argv, const std::string& program,
                                    bool takesPlugin, THostOptions& options);
 

@@ -51,6 +51,8 @@ TEST(HostOptions, DefaultsAndNoLayers) {
     EXPECT_EQ(o.Layers[0].Name, "Terrain");
     EXPECT_TRUE(ParseHostOptions(Args({"--layers", "0"}), false).Layers.empty());
     EXPECT_TRUE(ParseHostOptions(Args({"--count"}), false).CountOnly);
+    // Like --help, --version needs nothing else, not even the plug-in.
+    EXPECT_TRUE(ParseHostOptions(Args({"--version"}), true).Version);
 }
 
 TEST(HostOptions, RefusesWhatItCannotUse) {
