@@ -48,7 +48,9 @@ const unsigned char* TReadWindow::Fill(std::size_t count) {
         const std::size_t missing = count - (end_ - begin_);
         const std::int64_t allowed = readLimit_ - streamPosition_;
         const std::size_t want =
-            allowed >= std::int64_t(room) ? room : std::max(missing, std::size_t(std::max<std::int64_t>(allowed, 0)));
+            allowed >= std::int64_t(room)
+                ? room
+                : std::max(missing, std::size_t(std::max<std::int64_t>(allowed, 0)));
         std::size_t got = stream_.ReadAt(streamPosition_, buffer_ + end_, want);
         if (got == 0) return nullptr;
         end_ += got;
