@@ -19,7 +19,10 @@
 #include "arcview/Arcview.h"
 #include "arcview/ColumnSelection.h"
 #include "arcview/CompanionTable.h"
+#include "arcview/ImportWorkers.h"
+#include "arcview/IndexPlan.h"
 #include "arcview/Narrowing.h"
+#include "arcview/ShapeRecords.h"
 #include "arcview/ShapefileLayout.h"
 #include "arcview/Unexpected.h"
 #include "dbf/DBF.h"
@@ -52,22 +55,6 @@ namespace {
 
 using namespace shp;
 
-constexpr std::size_t kRecordHeaderSize = 8;
-constexpr std::size_t kIndexEntrySize = 8;
-
-constexpr std::size_t kPointContentSize = 20;  // own type, X, Y
-constexpr std::size_t kPartsHeadSize = 44;     // own type, box, NumParts, NumPoints
-constexpr std::size_t kNumPartsOffset = 36;    // NumPoints follows
-
-// Rounds to the nearest float32; false when that is not a finite value. Values within half a
-// unit above the largest float still round to it.
-constexpr double kFloatLimit = double(std::numeric_limits<float>::max()) + 0x1p103;
-bool Narrow(double value, float& result) {
-    if (!(std::fabs(value) < kFloatLimit)) return false;
-    result = static_cast<float>(value);
-    return true;
-}
-
 // Disables what could start a second import or change this one's inputs, and puts every
 // control's state back however the import ends. The terrain list stays live: a change applies
 // from the next time the import lets the dialog breathe (TProgress).
@@ -93,12 +80,6 @@ private:
     std::pair<TControl*, bool> saved_[4];
 };
 
-// A window no larger than the file it reads: a small file costs no large buffer.
-std::size_t WindowFor(std::int64_t fileSize) {
-    return std::size_t(
-        std::clamp<std::int64_t>(fileSize, 4096, std::int64_t(TReadWindow::kDefaultCapacity)));
-}
-
 // The open main file, its records read through a window of large blocks.
 struct TMainFile {
     TFileStream stream;
@@ -110,36 +91,8 @@ struct TMainFile {
         : stream(name, TFileMode::OpenRead),
           size(stream.Size()),
           header(ReadMainFileHeader(stream)),
-          window(stream, WindowFor(size)) {}
+          window(stream, ReadWindowFor(size)) {}
 };
-
-// The .shx: entry i gives where record i lies and its content length.
-struct TIndexFile {
-    std::unique_ptr<TFileStream> stream;
-    std::unique_ptr<TReadWindow> window;
-    std::int64_t entries = 0;
-};
-
-// The index serves when it says it is one and holds whole entries; otherwise the main file is
-// read front to back.
-TIndexFile OpenIndex(const std::string& name) {
-    TIndexFile index;
-    if (!rtl::FileExists(name)) return index;
-    try {
-        auto stream = std::make_unique<TFileStream>(name, TFileMode::OpenRead);
-        std::int64_t size = stream->Size();
-        if (size < std::int64_t(kFileHeaderSize) ||
-            (size - std::int64_t(kFileHeaderSize)) % std::int64_t(kIndexEntrySize) != 0)
-            return index;
-        if (!ReadFileHeader(*stream).HasFileCode()) return index;
-        index.entries = (size - std::int64_t(kFileHeaderSize)) / std::int64_t(kIndexEntrySize);
-        index.window = std::make_unique<TReadWindow>(*stream, WindowFor(size));
-        index.stream = std::move(stream);
-    } catch (const EStreamError&) {
-        index = TIndexFile();
-    }
-    return index;
-}
 
 // The count that the dialog shows, and the only place where the import lets the dialog
 // breathe. Under Wine a SetWindowText alone costs a round trip to the server, so the count is
@@ -196,19 +149,6 @@ private:
     int layerIndex_ = -1;
 };
 
-// A record's header or an index entry: two big-endian words, the second the length of the
-// record's content in 16-bit words. Both are unsigned here: a negative length is as far beyond
-// the file as a huge one.
-struct TRecordHead {
-    std::int64_t first;  // the record number, or in an entry the record's offset in words
-    std::int64_t contentBytes;
-};
-inline TRecordHead DecodeHead(const unsigned char* bytes) {
-    rtl::TByteCursor cursor(bytes, kRecordHeaderSize);
-    const std::int64_t first = cursor.U32BE();
-    return {first, 2 * std::int64_t(cursor.U32BE())};
-}
-
 // The one vertex buffer of an import: every part is decoded into it, so it grows to the
 // largest part and is released when the import ends, however it ends. A part's vertices are
 // valid while its host call lasts; the room behind them is poisoned in sanitized builds, so a
@@ -260,30 +200,17 @@ private:
     std::size_t capacity_ = 0;
 };
 
-// What the transfer routines need while one record is read.
-struct TTransfer {
-    TProgress& progress;
-    TReadWindow& window;
-    std::int32_t fileShapeType;
-    TPartBuffer& parts;
-};
-
-void TransferPoint(TTransfer& t, std::int64_t content, bool selected) {
-    if (content < std::int64_t(kPointContentSize) || !selected) return;
-    const unsigned char* bytes = t.window.Peek(kPointContentSize);
-    if (!bytes) return;
-    rtl::TByteCursor point(bytes, kPointContentSize);
-    if (point.I32LE() != kPointShape) return;
-
+// Hands one point to the host: its coordinates with the fetched layer's values, into the
+// terrain list's current layer.
+void SendPoint(const TProgress& progress, float x, float y) {
     const TLayerInfo& layer = LayerInfo();
-    float x, y, p1, p2;
+    float p1, p2;
     // A point that the host cannot hold as float32 is left out, not moved.
-    if (!Narrow(point.F64LE(), x) || !Narrow(point.F64LE(), y) ||
-        !Narrow(LoadParam(layer.PointParam1Bytes), p1) ||
-        !Narrow(LoadParam(layer.PointParam2Bytes), p2))
+    if (!NarrowValue(LoadParam(layer.PointParam1Bytes), p1) ||
+        !NarrowValue(LoadParam(layer.PointParam2Bytes), p2))
         return;
     TPointRecord& record = PointRecord();
-    record.LayerIndex = t.progress.LayerIndex();
+    record.LayerIndex = progress.LayerIndex();
     record.X = x;
     record.Y = y;
     record.Param1 = p1;
@@ -295,203 +222,154 @@ void TransferPoint(TTransfer& t, std::int64_t content, bool selected) {
     }
 }
 
-// Decodes `count` points from the window into `vertices`, in spans that the window holds.
-void ReadPoints(TReadWindow& window, std::int64_t count, TVertex2* vertices) {
-    const std::int64_t span = std::int64_t(window.Capacity() / kPointSize);
-    while (count > 0) {
-        const std::size_t n = std::size_t(std::min(count, span));
-        const unsigned char* points = window.Need(n * kPointSize);
-        NarrowPoints(points, vertices, n);
-        vertices += n;
-        window.Skip(std::int64_t(n * kPointSize));
-        count -= std::int64_t(n);
-    }
-}
-
-// The record's part starts, decoded from the window.
-std::vector<std::int32_t> ReadPartStarts(TReadWindow& window, std::int64_t numParts) {
-    std::vector<std::int32_t> starts(static_cast<std::size_t>(numParts));
-    const std::size_t span = window.Capacity() / sizeof(std::int32_t);
-    for (std::size_t done = 0; done < starts.size();) {
-        const std::size_t n = std::min(span, starts.size() - done);
-        const std::size_t size = n * sizeof(std::int32_t);
-        rtl::TByteCursor(window.Need(size), size).I32LE(starts.data() + done, n);
-        window.Skip(std::int64_t(n * sizeof(std::int32_t)));
-        done += n;
-    }
-    return starts;
-}
-
-// Polylines and polygons: one host call per part. A part's points are read into the import's
-// part buffer, and the part is handed over before anything of the next part is read. A record
-// that is not selected sends nothing, so its points are not even decoded.
-template <class Record>
-void TransferParts(TTransfer& t, std::int64_t content, bool selected, Record& record,
-                   void (*handOver)()) {
-    if (content < std::int64_t(kPartsHeadSize) || !selected) return;
-    const unsigned char* bytes = t.window.Peek(kPartsHeadSize);
-    if (!bytes) return;
-    rtl::TByteCursor head(bytes, kPartsHeadSize);
-    if (head.I32LE() != t.fileShapeType) return;
-    head.Seek(kNumPartsOffset);  // past the box
-    const std::int64_t numParts = head.I32LE();
-    const std::int64_t numPoints = head.I32LE();
-    // Counts whose layout does not fit the record make it malformed: nothing of it is sent.
-    if (numParts < 0 || numPoints < 0 ||
-        std::int64_t(kPartsHeadSize) + 4 * numParts + std::int64_t(kPointSize) * numPoints >
-            content)
-        return;
-    t.window.Skip(kPartsHeadSize);
-    const std::vector<std::int32_t> starts = ReadPartStarts(t.window, numParts);
-
-    // A start counts only above the previous counted one and below NumPoints, so parts are
-    // never empty and never reach past the record's points.
-    std::size_t p = 0;
-    auto nextStart = [&](std::int64_t after) -> std::int64_t {
-        for (; p < starts.size(); ++p)
-            if (starts[p] > after && starts[p] < numPoints) return starts[p++];
-        return numPoints;
-    };
-    std::int64_t begin = nextStart(-1);
-    t.window.Skip(begin * std::int64_t(kPointSize));  // points before the first part belong to none
-    while (begin < numPoints) {
-        std::int64_t end = nextStart(begin);
-        std::int64_t count = end - begin;
-        // Without room, this part's points are passed over; the next part may still fit.
-        if (TVertex2* vertices = t.parts.Reserve(std::size_t(count))) {
-            record.LayerIndex = t.progress.LayerIndex();
-            record.VertexCount = std::int32_t(count);
-            record.Vertices = vertices;
-            ReadPoints(t.window, count, vertices);
-            try {
-                handOver();
-            } catch (const std::exception&) {
-                // The host refused this part; the next one is still offered.
-            }
-            record.Vertices = nullptr;  // the host keeps no address, and neither do we
-        } else {
-            t.window.Skip(count * std::int64_t(kPointSize));
-        }
-        begin = end;
-    }
-}
-
-void TransferLine(TTransfer& t, std::int64_t content, bool selected) {
-    TransferParts(t, content, selected, LineRecord(), &HostAddLine);
-}
-
-void TransferPolygon(TTransfer& t, std::int64_t content, bool selected) {
-    TransferParts(t, content, selected, PolygonRecord(), &HostAddPolygon);
-}
-
-// One record's content, read by the layout of the file's shape type.
-void TransferRecord(TTransfer& t, std::int64_t content, bool selected) {
-    switch (t.fileShapeType) {
-    case kPointShape: TransferPoint(t, content, selected); break;
-    case kPolyLineShape: TransferLine(t, content, selected); break;
-    case kPolygonShape: TransferPolygon(t, content, selected); break;
-    default: break;  // a type the import does not know sends nothing
-    }
-}
-
-// The records of an index, planned in runs of the main file: a run holds the records near
-// enough to each other to be read with one read of at most a window. A record that is not
-// selected, or whose entry points outside the main file, is counted but not read; where the
-// records passed over between two read ones fill more than kRunGap bytes, the run ends before
-// them, so their bytes are never read. A failure of the selection (or of the index) is kept
-// for the record where it happened, so what came before is still handed over first.
-struct TPlannedRecord {
-    std::int64_t Start = 0;    // of the record's header
-    std::int64_t Content = 0;  // the entry's content length
-    bool Read = false;
+// The host entry that takes the parts of the file's shape type, and its record.
+struct TPartEntry {
+    TPartRecord* Record = nullptr;
+    void (*HandOver)() = nullptr;
 };
+TPartEntry PartEntryFor(std::int32_t fileShapeType) {
+    if (fileShapeType == kPolyLineShape) return {&LineRecord(), &HostAddLine};
+    if (fileShapeType == kPolygonShape) return {&PolygonRecord(), &HostAddPolygon};
+    return {};
+}
 
-struct TRun {
-    std::int64_t From = 0, To = 0;  // the bytes of the main file that hold the read records
-    std::vector<TPlannedRecord> Records;
-    std::exception_ptr Failure;   // raised after the records, at the next one
-    bool FailureCounted = false;  // whether that record was counted before it failed
-};
+// Hands one part to the host: one call, its vertices valid while the call lasts.
+void SendPart(const TProgress& progress, const TPartEntry& entry, const TVertex2* vertices,
+              std::int32_t count) {
+    TPartRecord& record = *entry.Record;
+    record.LayerIndex = progress.LayerIndex();
+    record.VertexCount = count;
+    record.Vertices = const_cast<TVertex2*>(vertices);
+    try {
+        entry.HandOver();
+    } catch (const std::exception&) {
+        // The host refused this part; the next one is still offered.
+    }
+    record.Vertices = nullptr;  // the host keeps no address, and neither do we
+}
 
-class TIndexPlanner {
+// Decodes each part into the import's part buffer and hands it over before anything of the
+// next part is read.
+class THostSink : public TPartSink {
 public:
-    // Below this many bytes between two records, reading on costs less than a read of its own.
-    static constexpr std::int64_t kRunGap = 8 * 1024;
-    static constexpr std::size_t kRunRecords = 16 * 1024;
-
-    TIndexPlanner(TIndexFile& index, std::int64_t fileSize, std::int64_t runBytes,
-                  const std::function<bool()>& selected)
-        : index_(index), fileSize_(fileSize), runBytes_(runBytes), selected_(selected) {}
-
-    // The next run; false when the index has no entries left.
-    bool Plan(TRun& run) {
-        run.From = run.To = 0;
-        run.Records.clear();
-        run.Failure = nullptr;
-        if (failed_) return false;
-        while (run.Records.size() < kRunRecords) {
-            if (!pending_) {
-                if (next_ == index_.entries) break;
-                try {
-                    pending_ = PlanNext(run);
-                } catch (...) {
-                    run.Failure = std::current_exception();
-                    failed_ = true;
-                    return true;
-                }
-            }
-            const TPlannedRecord& record = *pending_;
-            if (record.Read) {
-                const std::int64_t end =
-                    record.Start + std::int64_t(kRecordHeaderSize) + record.Content;
-                if (run.To > run.From) {
-                    const bool near = record.Start >= run.From &&
-                                      record.Start - run.To <= kRunGap &&
-                                      std::max(end, run.To) - run.From <= runBytes_;
-                    if (!near) break;  // it comes first in the next run
-                    run.To = std::max(run.To, end);
-                } else {
-                    run.From = record.Start;
-                    run.To = end;
-                }
-            }
-            run.Records.push_back(record);
-            pending_.reset();
-        }
-        return !run.Records.empty();
+    THostSink(const TProgress& progress, const TPartEntry& entry, TPartBuffer& parts)
+        : progress_(progress), entry_(entry), parts_(parts) {}
+    TVertex2* BeginPart(std::int64_t count) override {
+        count_ = std::int32_t(count);
+        return vertices_ = parts_.Reserve(std::size_t(count));
     }
+    void EndPart() override { SendPart(progress_, entry_, vertices_, count_); }
 
 private:
-    TPlannedRecord PlanNext(TRun& run) {
-        run.FailureCounted = false;
-        const TRecordHead entry = DecodeHead(index_.window->Need(kIndexEntrySize));
-        index_.window->Skip(kIndexEntrySize);
-        ++next_;
-        TPlannedRecord record;
-        record.Start = 2 * entry.first;
-        record.Content = entry.contentBytes;
-        run.FailureCounted = true;  // the record is counted before its row is compared
-        record.Read = selected_() && record.Start >= std::int64_t(kFileHeaderSize) &&
-                      record.Content <= fileSize_ - record.Start - std::int64_t(kRecordHeaderSize);
-        return record;
-    }
-
-    TIndexFile& index_;
-    std::int64_t fileSize_, runBytes_;
-    const std::function<bool()>& selected_;
-    std::int64_t next_ = 0;
-    std::optional<TPlannedRecord> pending_;
-    bool failed_ = false;
+    const TProgress& progress_;
+    const TPartEntry& entry_;
+    TPartBuffer& parts_;
+    TVertex2* vertices_ = nullptr;
+    std::int32_t count_ = 0;
 };
+
+// What the transfer of one record needs on the importing thread.
+struct TTransfer {
+    TProgress& progress;
+    TReadWindow& window;
+    std::int32_t fileShapeType;
+    TPartEntry entry;
+    TPartBuffer& parts;
+};
+
+// One record's content, read by the layout of the file's shape type. A record that is not
+// selected sends nothing, so its points are not even decoded; a type the import does not know
+// sends nothing either.
+void TransferRecord(TTransfer& t, std::int64_t content, bool selected) {
+    if (!selected) return;
+    if (t.fileShapeType == kPointShape) {
+        float x, y;
+        if (DecodePoint(t.window, content, x, y)) SendPoint(t.progress, x, y);
+    } else if (t.entry.Record) {
+        THostSink sink(t.progress, t.entry, t.parts);
+        DecodeParts(t.window, content, t.fileShapeType, sink);
+    }
+}
+
+// The run's failure, where the selection or the index failed after its records.
+void RaiseRunFailure(const TRun& run, TProgress& progress) {
+    if (!run.Failure) return;
+    if (run.FailureCounted) progress.BeginRecord();
+    std::rethrow_exception(run.Failure);
+}
+
+// The records through the index, read run by run on this thread.
+void ImportIndexed(TTransfer& t, TIndexPlanner& planner) {
+    TRun run;
+    while (planner.Plan(run)) {
+        t.window.MoveTo(run.From);
+        t.window.LimitReadsTo(run.To);
+        for (std::size_t i = 0; i < run.Count(); ++i) {
+            t.progress.BeginRecord();
+            if (!run.Read(i)) continue;
+            // A record whose header contradicts its entry sends nothing; the next entry is
+            // still read.
+            const TPlannedRecord record = run.Record(i);
+            t.window.MoveTo(record.Start);
+            const unsigned char* header = t.window.Peek(kRecordHeaderSize);
+            if (header && DecodeHead(header).contentBytes == record.Content) {
+                t.window.Skip(kRecordHeaderSize);
+                TransferRecord(t, record.Content, true);
+            }
+        }
+        RaiseRunFailure(run, t.progress);
+    }
+}
+
+// The records through the index, decoded by the workers: the same host calls in the same order
+// as ImportIndexed makes them.
+void ImportIndexed(TTransfer& t, TIndexPlanner& planner, TImportWorkers& workers) {
+    const std::function<bool(TRun&)> plan = [&](TRun& run) { return planner.Plan(run); };
+    while (TDecodedRun* decoded = workers.Next(plan)) {
+        const TRun& run = decoded->Run;
+        for (std::size_t i = 0; i < run.Count(); ++i) {
+            t.progress.BeginRecord();
+            const bool failed = decoded->Failure && decoded->FailedAt == i;
+            if (!run.Read(i) && !failed) continue;
+            const TDecodedRun::TRecord& record = decoded->Records[i];
+            if (record.Point) SendPoint(t.progress, record.X, record.Y);
+            for (std::uint32_t p = record.FirstPart; p < record.FirstPart + record.Parts; ++p) {
+                const TDecodedRun::TPart& part = decoded->Parts[p];
+                SendPart(t.progress, t.entry, decoded->Vertices() + part.First, part.Count);
+            }
+            if (failed) std::rethrow_exception(decoded->Failure);
+        }
+        RaiseRunFailure(decoded->Run, t.progress);
+    }
+}
+
+// The records front to back, each found where its predecessor ends by its Content Length.
+void ImportFrontToBack(TTransfer& t, std::int64_t fileSize, const std::function<bool()>& selected) {
+    std::int64_t position = kFileHeaderSize;
+    while (const unsigned char* recordHeader = t.window.Peek(kRecordHeaderSize)) {
+        const std::int64_t content = DecodeHead(recordHeader).contentBytes;
+        position += kRecordHeaderSize;
+        t.window.Skip(kRecordHeaderSize);
+        t.progress.BeginRecord();
+        const bool chosen = !selected || selected();
+        // A record cut short by the end of the file sends nothing and ends the import.
+        if (content > fileSize - position) break;
+        TransferRecord(t, content, chosen);
+        position += content;
+        t.window.MoveTo(position);
+    }
+}
 
 void RunImport(TFArcview& form, const std::string& basePath, TProgress& progress) {
     TImportLock lock(form);
     TBusyCursor busy;
 
-    TMainFile file(CompanionFile(basePath, "SHP"));
+    const std::string mainFile = CompanionFile(basePath, "SHP");
+    TMainFile file(mainFile);
     if (!file.header) return;
     TPartBuffer parts;
-    TTransfer transfer{progress, file.window, file.header->ShapeType, parts};
+    TTransfer transfer{progress, file.window, file.header->ShapeType,
+                       PartEntryFor(file.header->ShapeType), parts};
     TIndexFile index = OpenIndex(CompanionFile(basePath, "SHX"));
 
     // The n-th shape belongs to the n-th row of the file, deleted or not.
@@ -503,46 +381,21 @@ void RunImport(TFArcview& form, const std::string& basePath, TProgress& progress
     std::optional<TColumnSelection> selection;
     if (form.SelectColCombo->ItemIndex() != 0)
         selection.emplace(*table, form.SelectColCombo->Text(), form.SelectValueCombo->Text());
-    const std::function<bool()> selected = [&] { return !selection || selection->Next(); };
+    std::function<bool()> selected;  // none: every record is selected
+    if (selection) selected = [&] { return selection->Next(); };
 
     try {
         if (index.stream) {
             TIndexPlanner planner(index, file.size, std::int64_t(file.window.Capacity()), selected);
-            TRun run;
-            while (planner.Plan(run)) {
-                file.window.MoveTo(run.From);
-                file.window.LimitReadsTo(run.To);
-                for (const TPlannedRecord& record : run.Records) {
-                    progress.BeginRecord();
-                    if (!record.Read) continue;
-                    // A record whose header contradicts its entry sends nothing; the next
-                    // entry is still read.
-                    file.window.MoveTo(record.Start);
-                    const unsigned char* recordHeader = file.window.Peek(kRecordHeaderSize);
-                    if (recordHeader && DecodeHead(recordHeader).contentBytes == record.Content) {
-                        file.window.Skip(kRecordHeaderSize);
-                        TransferRecord(transfer, record.Content, true);
-                    }
-                }
-                if (run.Failure) {
-                    if (run.FailureCounted) progress.BeginRecord();
-                    std::rethrow_exception(run.Failure);
-                }
-            }
+            std::optional<TImportWorkers> workers;
+            if (const int count = ImportWorkerCount(file.size, index.entries); count > 0)
+                workers.emplace(mainFile, file.header->ShapeType, count, file.window.Capacity());
+            if (workers && workers->Running())
+                ImportIndexed(transfer, planner, *workers);
+            else
+                ImportIndexed(transfer, planner);
         } else {
-            std::int64_t position = kFileHeaderSize;
-            while (const unsigned char* recordHeader = file.window.Peek(kRecordHeaderSize)) {
-                const std::int64_t content = DecodeHead(recordHeader).contentBytes;
-                position += kRecordHeaderSize;
-                file.window.Skip(kRecordHeaderSize);
-                progress.BeginRecord();
-                const bool chosen = selected();
-                // A record cut short by the end of the file sends nothing and ends the import.
-                if (content > file.size - position) break;
-                TransferRecord(transfer, content, chosen);
-                position += content;
-                file.window.MoveTo(position);
-            }
+            ImportFrontToBack(transfer, file.size, selected);
         }
     } catch (...) {
         // The person sees the number of the record that failed before its message.

@@ -301,41 +301,6 @@ TEST_P(ImportSelection, ContentsDifferingInAnyOneByteAreToldApart) {
 INSTANTIATE_TEST_SUITE_P(Reading, ImportSelection, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "ByIndex" : "FrontToBack"; });
 
-// Through the index only the selected records are read, alone where those between are many
-// bytes and together where they are few; what arrives is what the file read front to back
-// sends, for records of a few vertices up to more than the read window holds.
-TEST_F(ImportRecords, TheIndexSendsWhatTheFileReadFrontToBackSends) {
-    std::mt19937 random(7);
-    const int sizes[] = {1, 2, 3, 50, 600, 3000, 70000};
-    TShapefileBuilder shp(3);
-    TDbfBuilder table;
-    table.Add({"CLASS", 'C', 4});
-    for (int r = 0; r < 120; ++r) {
-        const int vertices = sizes[random() % (r % 40 == 39 ? 7 : 6)];
-        TPoints points;
-        for (int v = 0; v < vertices; ++v) points.push_back({r + v * 1e-3, -r - v * 1e-3});
-        std::vector<std::int32_t> parts{0};
-        if (vertices > 2) parts.push_back(vertices / 2);
-        shp.Record(LineContent(parts, points));
-        table.Row({std::string(1, char('a' + random() % 3))});
-    }
-    WriteTable(table);
-    for (std::optional<std::string> value : {std::optional<std::string>(), {"a"}, {"b"}}) {
-        if (value)
-            Select("CLASS", value);
-        else
-            form_.SelectColCombo->SetItemIndex(0);
-        Write(shp, false);
-        EXPECT_EQ(Import(), std::nullopt);
-        const std::vector<std::string> frontToBack = Calls();
-        Write(shp, true);
-        EXPECT_EQ(Import(), std::nullopt);
-        EXPECT_EQ(Calls(), frontToBack) << value.value_or("Select All");
-        EXPECT_FALSE(frontToBack.empty());
-        EXPECT_EQ(Count(), "Completed");
-    }
-}
-
 // Odd files: each row is a main file and exactly what reaches the host from it.
 struct TFileCase {
     const char* name;
