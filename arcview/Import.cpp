@@ -298,27 +298,21 @@ void RaiseRunFailure(const TRun& run, TProgress& progress) {
     std::rethrow_exception(run.Failure);
 }
 
+// One run's records, read on this thread.
+void ImportRun(TTransfer& t, const TRun& run) {
+    TRunReader reader(run, t.window);
+    for (std::size_t i = 0; i < run.Count(); ++i) {
+        t.progress.BeginRecord();
+        TPlannedRecord record;
+        if (run.Read(i) && reader.Seek(i, record)) TransferRecord(t, record.Content, true);
+    }
+    RaiseRunFailure(run, t.progress);
+}
+
 // The records through the index, read run by run on this thread.
 void ImportIndexed(TTransfer& t, TIndexPlanner& planner) {
     TRun run;
-    while (planner.Plan(run)) {
-        t.window.MoveTo(run.From);
-        t.window.LimitReadsTo(run.To);
-        for (std::size_t i = 0; i < run.Count(); ++i) {
-            t.progress.BeginRecord();
-            if (!run.Read(i)) continue;
-            // A record whose header contradicts its entry sends nothing; the next entry is
-            // still read.
-            const TPlannedRecord record = run.Record(i);
-            t.window.MoveTo(record.Start);
-            const unsigned char* header = t.window.Peek(kRecordHeaderSize);
-            if (header && DecodeHead(header).contentBytes == record.Content) {
-                t.window.Skip(kRecordHeaderSize);
-                TransferRecord(t, record.Content, true);
-            }
-        }
-        RaiseRunFailure(run, t.progress);
-    }
+    while (planner.Plan(run)) ImportRun(t, run);
 }
 
 // The records through the index, decoded by the workers: the same host calls in the same order
@@ -327,6 +321,10 @@ void ImportIndexed(TTransfer& t, TIndexPlanner& planner, TImportWorkers& workers
     const std::function<bool(TRun&)> plan = [&](TRun& run) { return planner.Plan(run); };
     while (TDecodedRun* decoded = workers.Next(plan)) {
         const TRun& run = decoded->Run;
+        if (decoded->Local) {
+            ImportRun(t, run);
+            continue;
+        }
         for (std::size_t i = 0; i < run.Count(); ++i) {
             t.progress.BeginRecord();
             const bool failed = decoded->Failure && decoded->FailedAt == i;
@@ -386,11 +384,14 @@ void RunImport(TFArcview& form, const std::string& basePath, TProgress& progress
 
     try {
         if (index.stream) {
-            TIndexPlanner planner(index, file.size, std::int64_t(file.window.Capacity()), selected);
             std::optional<TImportWorkers> workers;
             if (const int count = ImportWorkerCount(file.size, index.entries); count > 0)
                 workers.emplace(mainFile, file.header->ShapeType, count, file.window.Capacity());
-            if (workers && workers->Running())
+            if (workers && !workers->Running()) workers.reset();
+            TIndexPlanner planner(
+                index, file.size,
+                workers ? workers->RunBytes() : std::int64_t(file.window.Capacity()), selected);
+            if (workers)
                 ImportIndexed(transfer, planner, *workers);
             else
                 ImportIndexed(transfer, planner);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "arcview/Narrowing.h"
 #include "arcview/ShapeRecords.h"
 #include "arcview/ShapefileLayout.h"
 #include "platform/rtl/FileStream.h"
@@ -21,12 +22,16 @@ constexpr std::int64_t kWorkerRecordBytes = 256;
 constexpr int kMostWorkers = 4;
 // The runs ahead: so many per worker, and so many bytes of the file in all, unless one run
 // alone is larger (a record of a million vertices).
-constexpr std::size_t kRunsPerWorker = 2;
-constexpr std::int64_t kBytesAhead = 8 << 20;
+constexpr std::size_t kRunsBesideWorkers = 2;
+constexpr std::int64_t kBytesAhead = 16 << 20;
+// Runs of several windows: under Wine every wait and wake of a thread is a round trip to its
+// server, so the fewer runs, the fewer of them.
+constexpr std::int64_t kWindowsPerRun = 4;
 // A run's vertices are kept for the next run up to this many; a larger room is given back.
 constexpr std::size_t kKeptVertices = std::size_t(1) << 18;
 
 std::optional<int> gWorkerCount;
+std::optional<std::int64_t> gRunBytes;
 std::atomic<int> gWorkersAlive{0};
 
 }  // namespace
@@ -46,7 +51,10 @@ int ImportWorkerCount(std::int64_t fileBytes, std::int64_t records) {
     return std::clamp(processors - 1, 2, kMostWorkers);
 }
 
-void SetImportWorkerCount(std::optional<int> workers) { gWorkerCount = workers; }
+void SetImportWorkerCount(std::optional<int> workers, std::optional<std::int64_t> runBytes) {
+    gWorkerCount = workers;
+    gRunBytes = runBytes;
+}
 
 int ImportWorkersAlive() { return gWorkersAlive.load(); }
 
@@ -69,6 +77,12 @@ TVertex2* TDecodedRun::AppendVertices(std::int64_t count) {
     return room;
 }
 
+void TDecodedRun::Reserve(std::size_t count) {
+    if (count <= capacity_) return;
+    vertices_.reset(new TVertex2[count]);
+    capacity_ = count;
+}
+
 void TDecodedRun::Clear() {
     Records.clear();
     Parts.clear();
@@ -76,6 +90,7 @@ void TDecodedRun::Clear() {
     FailedAt = 0;
     used_ = 0;
     done_ = false;
+    Local = false;
     if (capacity_ > kKeptVertices) {
         vertices_.reset();
         capacity_ = 0;
@@ -115,7 +130,8 @@ struct TImportWorkers::TWorker {
 
 TImportWorkers::TImportWorkers(const std::string& fileName, std::int32_t shapeType, int workers,
                                std::size_t windowBytes)
-    : shapeType_(shapeType) {
+    : shapeType_(shapeType),
+      runBytes_(gRunBytes.value_or(kWindowsPerRun * std::int64_t(windowBytes))) {
     try {
         for (int i = 0; i < workers; ++i)
             workers_.push_back(std::make_unique<TWorker>(fileName, windowBytes));
@@ -123,7 +139,7 @@ TImportWorkers::TImportWorkers(const std::string& fileName, std::int32_t shapeTy
         workers_.clear();  // the import reads alone
         return;
     }
-    for (std::size_t i = 0; i < kRunsPerWorker * workers_.size() + 1; ++i) {
+    for (std::size_t i = 0; i < workers_.size() + kRunsBesideWorkers; ++i) {
         runs_.push_back(std::make_unique<TDecodedRun>());
         free_.push_back(runs_.back().get());
     }
@@ -175,8 +191,15 @@ TDecodedRun* TImportWorkers::Next(const std::function<bool(TRun&)>& plan) {
             break;
         }
         run->Run.KeepEntries();  // the index's window moves on with the next run
-        bytesAhead_ += run->Run.To - run->Run.From;
         ahead_.push_back(run);
+        if (run->Run.Bytes > runBytes_) {
+            // A record larger than a run is read by the importing thread into the import's one
+            // part buffer when its turn comes, rather than into a second buffer here.
+            run->Local = true;
+            run->done_ = true;
+            continue;
+        }
+        bytesAhead_ += run->Run.Bytes;
         waiting_.push_back(run);
         work_.notify_one();
     }
@@ -184,7 +207,7 @@ TDecodedRun* TImportWorkers::Next(const std::function<bool(TRun&)>& plan) {
     TDecodedRun* first = ahead_.front();
     decoded_.wait(hold, [first] { return first->done_; });
     ahead_.pop_front();
-    bytesAhead_ -= first->Run.To - first->Run.From;
+    if (!first->Local) bytesAhead_ -= first->Run.Bytes;
     handedOut_ = first;
     return first;
 }
@@ -217,20 +240,18 @@ void TImportWorkers::Decode(TDecodedRun& run, TWorker& worker) {
     TReadWindow& window = worker.window;
     try {
         run.Records.assign(planned.Count(), TDecodedRun::TRecord());
-        window.MoveTo(run.Run.From);
-        window.LimitReadsTo(run.Run.To);
+        // Room for every vertex the run's bytes can hold, so it grows no more while decoding.
+        run.Reserve(std::size_t(planned.Bytes / std::int64_t(kPointSize)));
     } catch (...) {
         run.Failure = std::current_exception();
         return;
     }
+    TRunReader reader(planned, window);
     for (std::size_t i = 0; i < planned.Count(); ++i) {
         if (!planned.Read(i)) continue;
-        const TPlannedRecord record = planned.Record(i);
         try {
-            window.MoveTo(record.Start);
-            const unsigned char* header = window.Peek(kRecordHeaderSize);
-            if (!header || DecodeHead(header).contentBytes != record.Content) continue;
-            window.Skip(kRecordHeaderSize);
+            TPlannedRecord record;
+            if (!reader.Seek(i, record)) continue;
             TDecodedRun::TRecord& decoded = run.Records[i];
             if (shapeType_ == kPointShape) {
                 decoded.Point = DecodePoint(window, record.Content, decoded.X, decoded.Y);

@@ -48,6 +48,9 @@ public:
     // Decoding stopped at Records[FailedAt] with this failure, after the parts it had decoded.
     std::exception_ptr Failure;
     std::size_t FailedAt = 0;
+    // Not decoded: a run of one record larger than RunBytes, which the importing thread reads
+    // itself.
+    bool Local = false;
 
     const TVertex2* Vertices() const { return vertices_.get(); }
 
@@ -56,6 +59,8 @@ private:
     friend class TRunSink;
     // Room for `count` more vertices, or nullptr when there is none to be had.
     TVertex2* AppendVertices(std::int64_t count);
+    // Room for `count` vertices in all, before any is appended.
+    void Reserve(std::size_t count);
     void Clear();
 
     std::unique_ptr<TVertex2[]> vertices_;
@@ -75,6 +80,8 @@ public:
     TImportWorkers& operator=(const TImportWorkers&) = delete;
 
     bool Running() const { return !workers_.empty(); }
+    // The bytes to read that a run planned for the workers may hold.
+    std::int64_t RunBytes() const { return runBytes_; }
 
     // Gives the workers the plan's next runs, as many as may be ahead, then returns the first
     // run in file order once it is decoded; nullptr when the plan has none left. plan(run)
@@ -89,6 +96,7 @@ private:
     void Decode(TDecodedRun& run, TWorker& worker);
 
     std::int32_t shapeType_;
+    std::int64_t runBytes_;
     std::vector<std::unique_ptr<TWorker>> workers_;
     std::vector<std::unique_ptr<TDecodedRun>> runs_;
     std::vector<TDecodedRun*> free_;
@@ -105,10 +113,11 @@ private:
 
 // The workers an import of a main file of this size and this many records gets: none for a
 // small file, where starting them costs more than they save, nor for small records, else two
-// to four by the processors this process may use. Tests may set the number: nullopt goes
-// back to this choice.
+// to four by the processors this process may use. Tests may set the number, and the bytes a
+// run holds: nullopt goes back to the import's own choice.
 int ImportWorkerCount(std::int64_t fileBytes, std::int64_t records);
-void SetImportWorkerCount(std::optional<int> workers);
+void SetImportWorkerCount(std::optional<int> workers,
+                          std::optional<std::int64_t> runBytes = std::nullopt);
 // The worker threads alive in the process now: for tests, which hold that none outlives its
 // import.
 int ImportWorkersAlive();

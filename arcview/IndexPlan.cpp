@@ -33,7 +33,7 @@ void TRun::KeepEntries() {
 }
 
 void TRun::Clear() {
-    From = To = 0;
+    Bytes = 0;
     Failure = nullptr;
     FailureCounted = false;
     entries_ = nullptr;
@@ -62,10 +62,9 @@ bool TIndexPlanner::Plan(TRun& run) {
     for (std::size_t k = 0; k < n; ++k) {
         const TRecordHead entry = DecodeHead(run.entries_ + k * kIndexEntrySize);
         const std::int64_t start = 2 * entry.first;
-        bool read;
-        if (pendingRead_) {
-            read = *pendingRead_;
-            pendingRead_.reset();
+        bool read = true;
+        if (pending_) {
+            pending_ = false;
         } else {
             try {
                 read = !selected_ || selected_();
@@ -80,13 +79,12 @@ bool TIndexPlanner::Plan(TRun& run) {
                    entry.contentBytes <= fileSize_ - start - std::int64_t(kRecordHeaderSize);
         }
         if (read) {
-            const std::int64_t end = start + std::int64_t(kRecordHeaderSize) + entry.contentBytes;
-            if (!Near(run, start, end)) {
-                pendingRead_ = true;  // it comes first in the next run
+            const std::int64_t bytes = std::int64_t(kRecordHeaderSize) + entry.contentBytes;
+            if (run.Bytes > 0 && run.Bytes + bytes > runBytes_) {
+                pending_ = true;  // it comes first in the next run
                 break;
             }
-            if (run.To == run.From) run.From = start;
-            run.To = std::max(run.To, end);
+            run.Bytes += bytes;
         }
         run.Append(read);
     }
@@ -97,10 +95,32 @@ bool TIndexPlanner::Plan(TRun& run) {
     return run.count_ > 0 || run.Failure;
 }
 
-bool TIndexPlanner::Near(const TRun& run, std::int64_t start, std::int64_t end) const {
-    if (run.To == run.From) return true;
-    return start >= run.From && start - run.To <= kRunGap &&
-           std::max(end, run.To) - run.From <= runBytes_;
+bool TRunReader::Seek(std::size_t i, TPlannedRecord& record) {
+    record = run_.Record(i);
+    auto end = [](const TPlannedRecord& r) {
+        return r.Start + std::int64_t(kRecordHeaderSize) + r.Content;
+    };
+    if (record.Start < pieceFrom_ || end(record) > pieceTo_) {
+        // A new piece: this record and those after it that one read of a window takes too.
+        pieceFrom_ = record.Start;
+        pieceTo_ = end(record);
+        const std::int64_t most = std::int64_t(window_.Capacity());
+        for (std::size_t j = i + 1; j < run_.Count(); ++j) {
+            if (!run_.Read(j)) continue;
+            const TPlannedRecord next = run_.Record(j);
+            if (next.Start < pieceFrom_ || next.Start - pieceTo_ > kRunGap ||
+                std::max(end(next), pieceTo_) - pieceFrom_ > most)
+                break;
+            pieceTo_ = std::max(end(next), pieceTo_);
+        }
+        window_.MoveTo(pieceFrom_);
+        window_.LimitReadsTo(pieceTo_);
+    }
+    window_.MoveTo(record.Start);
+    const unsigned char* header = window_.Peek(kRecordHeaderSize);
+    if (!header || DecodeHead(header).contentBytes != record.Content) return false;
+    window_.Skip(kRecordHeaderSize);
+    return true;
 }
 
 }  // namespace shp

@@ -1,9 +1,10 @@
 #pragma once
 // The records of a main file through its index, the .shx: entry i gives where record i lies
-// and its content length. The records are planned in runs: a run holds the records near
-// enough to each other to be read with one read of at most a window. A record that is not
+// and its content length. The entries are planned in runs of records to be handed over
+// together, and a run's records are read in pieces: a piece is a record with the records after
+// it that lie near enough to be read with one read of at most a window. A record that is not
 // selected, or whose entry points outside the main file, is counted but not read; where the
-// records passed over between two read ones fill more than kRunGap bytes, the run ends before
+// records passed over between two read ones fill more than kRunGap bytes, a piece ends before
 // them, so their bytes are never read: a selection of a few large records reads only those.
 #include <cstddef>
 #include <cstdint>
@@ -39,7 +40,7 @@ struct TPlannedRecord {
 // tells whether it is read (selected, and inside the main file).
 class TRun {
 public:
-    std::int64_t From = 0, To = 0;  // the bytes of the main file that hold the records read
+    std::int64_t Bytes = 0;  // of the records read, headers included
     // What went wrong after the records: the selection or the index failed at the next
     // record, which the person has seen counted when FailureCounted is set.
     std::exception_ptr Failure;
@@ -70,10 +71,25 @@ private:
     std::size_t count_ = 0;
 };
 
+// Below this many bytes between two records, reading on costs less than a read of its own.
+constexpr std::int64_t kRunGap = 8 * 1024;
+
+// Moves a window from one read record of a run to the next, piece by piece.
+class TRunReader {
+public:
+    TRunReader(const TRun& run, TReadWindow& window) : run_(run), window_(window) {}
+    // Record i, which must be one that is read, with the window at its content; false when
+    // its header contradicts its entry, which sends nothing.
+    bool Seek(std::size_t i, TPlannedRecord& record);
+
+private:
+    const TRun& run_;
+    TReadWindow& window_;
+    std::int64_t pieceFrom_ = 0, pieceTo_ = 0;
+};
+
 class TIndexPlanner {
 public:
-    // Below this many bytes between two records, reading on costs less than a read of its own.
-    static constexpr std::int64_t kRunGap = 8 * 1024;
     static constexpr std::size_t kRunRecords = 2048;
 
     // selected() tells for each record in turn whether it is selected, and may raise; without
@@ -81,22 +97,18 @@ public:
     TIndexPlanner(TIndexFile& index, std::int64_t fileSize, std::int64_t runBytes,
                   std::function<bool()> selected);
 
-    // The next run, of at most runBytes unless one record is larger, and of the entries that
-    // the index's window holds at once; false when the index has no entries left. A failure is
-    // kept in the run that ends with it, the last one.
+    // The next run: of at most runBytes to read unless one record is larger, of at most
+    // kRunRecords, and of entries that the index's window holds at once; false when the index
+    // has no entries left. A failure is kept in the run that ends with it, the last one.
     bool Plan(TRun& run);
 
 private:
-    // Whether a record to be read is near enough to the run to join it; it does when so far
-    // the run reads nothing.
-    bool Near(const TRun& run, std::int64_t start, std::int64_t end) const;
-
     TIndexFile& index_;
     std::int64_t fileSize_, runBytes_;
     std::function<bool()> selected_;
     std::int64_t next_ = 0;
-    // The first entry not yet in a run was compared with its row already: whether it is read.
-    std::optional<bool> pendingRead_;
+    // The first entry not yet in a run was compared with its row already: it is read.
+    bool pending_ = false;
     bool failed_ = false;
 };
 

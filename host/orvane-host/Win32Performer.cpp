@@ -81,28 +81,34 @@ std::vector<HWND> ThreadWindows(DWORD thread) {
     return windows;
 }
 
-// What the dialog's thread does to two windows during one import, seen from inside that thread
-// by a hook on the messages its windows are sent: the count's texts (read there, while the
-// text is still the one just set) and the Import button's disabling and enabling, which mark
-// the import's start and its return. Each change that ends a wait sets the event, so the
-// driver waits on it instead of polling the windows.
+// What the dialog's thread does to two windows during one import, seen from inside that thread:
+// the count's texts (read there, while the text is still the one just set) and the Import
+// button's disabling and enabling, which mark the import's start and its return. The two
+// windows' procedures are wrapped for the time of the import, so only messages to them pass
+// through here, and each change that ends a wait sets the event the driver waits on instead of
+// polling the windows. A message that arrives after the import still finds the procedures it
+// wrapped, which are kept for the life of the program.
 class TImportWatch {
 public:
-    TImportWatch(DWORD thread, HWND button, HWND count)
+    TImportWatch(HWND button, HWND count)
         : button_(button), count_(count), changed_(CreateEventA(nullptr, FALSE, FALSE, nullptr)) {
         current_.store(this);
-        hook_ = SetWindowsHookExA(WH_CALLWNDPROCRET, &Seen, nullptr, thread);
+        buttonWindow_.store(button_);
+        countWindow_.store(count_);
+        Wrap(button_, buttonProc_);
+        Wrap(count_, countProc_);
     }
     ~TImportWatch() {
-        if (hook_) UnhookWindowsHookEx(hook_);
+        Unwrap(button_, buttonProc_.load());
+        Unwrap(count_, countProc_.load());
         current_.store(nullptr);
         CloseHandle(changed_);
     }
     TImportWatch(const TImportWatch&) = delete;
     TImportWatch& operator=(const TImportWatch&) = delete;
 
-    // False when the hook could not be set: the driver then watches the windows itself.
-    bool Watching() const { return hook_ != nullptr; }
+    // False when the windows could not be wrapped: the driver then watches them itself.
+    bool Watching() const { return buttonProc_.load() && countProc_.load(); }
     HANDLE Changed() const { return changed_; }
     bool Started() const { return started_.load(); }
     // The moment the button came back after the import had disabled it.
@@ -116,34 +122,47 @@ public:
     }
 
 private:
-    static LRESULT CALLBACK Seen(int code, WPARAM wParam, LPARAM lParam) {
-        TImportWatch* watch = current_.load();
-        if (code == HC_ACTION && watch) watch->Take(*reinterpret_cast<const CWPRETSTRUCT*>(lParam));
-        return CallNextHookEx(nullptr, code, wParam, lParam);
+    // The window's own procedure is kept before the wrapper is in place, so no message ever
+    // finds the wrapper without it.
+    static void Wrap(HWND window, std::atomic<WNDPROC>& own) {
+        own.store(reinterpret_cast<WNDPROC>(GetWindowLongPtrA(window, GWLP_WNDPROC)));
+        if (!own.load() ||
+            !SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Wrapped)))
+            own.store(nullptr);
     }
-    void Take(const CWPRETSTRUCT& message) {
-        if (message.message == WM_SETTEXT && message.hwnd == count_) {
+    static void Unwrap(HWND window, WNDPROC proc) {
+        if (proc) SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc));
+    }
+    static LRESULT CALLBACK Wrapped(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        TImportWatch* watch = current_.load();
+        const WNDPROC proc =
+            window == buttonWindow_.load() ? buttonProc_.load() : countProc_.load();
+        const LRESULT result = CallWindowProcA(proc, window, message, wParam, lParam);
+        if (watch) watch->Take(window, message, wParam);
+        return result;
+    }
+    void Take(HWND window, UINT message, WPARAM wParam) {
+        if (window == count_ && message == WM_SETTEXT) {
             char text[32] = {};
             GetWindowTextA(count_, text, sizeof text);
             std::lock_guard<std::mutex> hold(lock_);
             shown_.See(text);
-        } else if (message.message == WM_ENABLE && message.hwnd == button_) {
-            if (!message.wParam) {
+        } else if (window == button_ && message == WM_ENABLE) {
+            if (!wParam) {
                 started_.store(true);
             } else if (started_.load()) {
                 std::lock_guard<std::mutex> hold(lock_);
                 if (!returned_) returned_ = std::chrono::steady_clock::now();
             }
             SetEvent(changed_);
-        } else if (message.message == WM_INITDIALOG) {
-            SetEvent(changed_);  // a message box to answer
         }
     }
 
     static inline std::atomic<TImportWatch*> current_{nullptr};
+    static inline std::atomic<WNDPROC> buttonProc_{nullptr}, countProc_{nullptr};
+    static inline std::atomic<HWND> buttonWindow_{nullptr}, countWindow_{nullptr};
     HWND button_, count_;
     HANDLE changed_;
-    HHOOK hook_ = nullptr;
     std::atomic<bool> started_{false};
     std::mutex lock_;
     std::optional<std::chrono::steady_clock::time_point> returned_;
@@ -221,7 +240,7 @@ public:
             Settle();
             return {};
         }
-        TImportWatch watch(performer_.uiThread_, button, count);
+        TImportWatch watch(button, count);
         const auto start = std::chrono::steady_clock::now();
         auto end = start;
         PostMessageA(button, BM_CLICK, 0, 0);

@@ -13,11 +13,20 @@ using namespace shptest;
 
 namespace {
 
-class ImportThroughIndex : public ImportFixture, public ::testing::WithParamInterface<int> {
+// Workers, and the bytes of a run (0: the import's own choice). Runs of 256 KiB leave the
+// largest records to the importing thread.
+struct TWorkers {
+    int Count;
+    std::int64_t RunBytes;
+};
+
+class ImportThroughIndex : public ImportFixture, public ::testing::WithParamInterface<TWorkers> {
 protected:
     void SetUp() override {
         ImportFixture::SetUp();
-        shp::SetImportWorkerCount(GetParam());
+        shp::SetImportWorkerCount(GetParam().Count, GetParam().RunBytes
+                                                        ? std::optional(GetParam().RunBytes)
+                                                        : std::nullopt);
         // Polylines of a few vertices up to more than a read window holds, in runs of every
         // length: records near each other are read together, those far apart alone.
         std::mt19937 random(7);
@@ -76,7 +85,7 @@ TEST_P(ImportThroughIndex, SendsWhatTheFileReadFrontToBackSends) {
         EXPECT_EQ(frontToBack.count, "Completed");
         EXPECT_EQ(shp::ImportWorkersAlive(), 0);
     }
-    EXPECT_EQ(seenAlive, GetParam());
+    EXPECT_EQ(seenAlive, GetParam().Count);
 }
 
 // A host that raises now and then gets the next part all the same.
@@ -111,7 +120,12 @@ TEST_P(ImportThroughIndex, ExitDuringTheImportLetsItComplete) {
     EXPECT_EQ(shp::ImportWorkersAlive(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Workers, ImportThroughIndex, ::testing::Values(0, 1, 2, 4),
-                         [](const auto& info) { return std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Workers, ImportThroughIndex,
+                         ::testing::Values(TWorkers{0, 0}, TWorkers{1, 0}, TWorkers{2, 256 << 10},
+                                           TWorkers{4, 0}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.Count) +
+                                    (info.param.RunBytes ? "SmallRuns" : "");
+                         });
 
 }  // namespace
