@@ -8,17 +8,13 @@
 namespace shp {
 
 std::unique_ptr<TDBF> OpenCompanionTable(const std::string& fileName, TTableRows rows) {
-    struct TMode {
-        bool ReadOnly, ShareWrite;
-    };
-    static constexpr TMode kModes[] = {{false, false}, {true, false}, {true, true}};
     try {
         auto table = std::make_unique<TDBF>();
         table->SetTableName(fileName);
         table->SetIncludeDeleted(rows == TTableRows::All);
-        for (const TMode& mode : kModes) {
-            table->SetReadOnly(mode.ReadOnly);
-            table->SetShareWrite(mode.ShareWrite);
+        table->SetReadOnly(true);
+        for (const bool shareWrite : {false, true}) {
+            table->SetShareWrite(shareWrite);
             try {
                 table->SetActive(true);
                 return table;

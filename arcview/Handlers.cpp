@@ -40,7 +40,7 @@ void TFArcview::SelectColComboChange(TObject&) {
         if (!table) return;
         const std::string column = SelectColCombo->Text();
         ListColumnValues(*table, column, values);
-        SelectValueCombo->SetItems(values.Strings());
+        SelectValueCombo->SetItems(values.TakeStrings());
         table->SetActive(false);
     });
 }

@@ -4,7 +4,8 @@
 //
 // Reading is bounded by each record's Content Length, so one odd record (a null shape, a
 // record of another type, counts that do not fit) costs that record only and the next record
-// is still found where its predecessor ends.
+// is still found where its predecessor ends. Without an index, a Content Length that lies
+// costs no more: where it leads to no record head, the next record is looked for.
 #include <algorithm>
 #include <cstddef>
 #include <cmath>
@@ -341,20 +342,108 @@ void ImportIndexed(TTransfer& t, TIndexPlanner& planner, TImportWorkers& workers
     }
 }
 
-// The records front to back, each found where its predecessor ends by its Content Length.
+// Without an index the next record is found where the one before ends by its Content Length.
+// Where that length lies, the place it leads to is no record head, and the next record is
+// looked for from the start of the lying record's content on: a head with the next record
+// number, a Content Length that fits the file and, first in its content, the file's shape
+// type or a null shape; and since the bytes of coordinates and counts can look like that by
+// chance, one whose own length leads to the head after it, or to the end of the file. What
+// lies before it is skipped.
+constexpr std::int32_t kNullShape = 0;
+constexpr std::size_t kHeadAndTypeSize = kRecordHeaderSize + 4;
+
+// Any number will do where none is given.
+bool IsRecordHead(const unsigned char* bytes, std::int64_t at, std::int64_t fileSize,
+                  std::optional<std::int64_t> number, std::int32_t shapeType) {
+    const TRecordHead head = DecodeHead(bytes);
+    if ((number && head.first != *number) || head.contentBytes < 4 ||
+        head.contentBytes > fileSize - at - std::int64_t(kRecordHeaderSize))
+        return false;
+    const std::int32_t type = rtl::LoadI32LE(bytes + kRecordHeaderSize);
+    return type == shapeType || type == kNullShape;
+}
+
+// Whether the record head at `at` leads to another, or to where the walk ends.
+bool LeadsToRecordHead(TReadWindow& window, std::int64_t at, std::int64_t fileSize,
+                       std::int32_t shapeType) {
+    window.MoveTo(at);
+    const TRecordHead head = DecodeHead(window.Need(kRecordHeaderSize));
+    const std::int64_t next = at + std::int64_t(kRecordHeaderSize) + head.contentBytes;
+    if (fileSize - next < std::int64_t(kRecordHeaderSize)) return true;
+    window.MoveTo(next);
+    const unsigned char* bytes = window.Peek(kHeadAndTypeSize);
+    return bytes && IsRecordHead(bytes, next, fileSize, head.first + 1, shapeType);
+}
+
+// The position of the first record head with that number from `from` on, if there is one.
+std::optional<std::int64_t> FindRecordHead(TReadWindow& window, std::int64_t from,
+                                           std::int64_t fileSize, std::int64_t number,
+                                           std::int32_t shapeType) {
+    for (std::int64_t at = from; fileSize - at >= std::int64_t(kHeadAndTypeSize);) {
+        window.MoveTo(at);
+        const std::size_t span =
+            std::size_t(std::min<std::int64_t>(fileSize - at, std::int64_t(window.Capacity())));
+        const unsigned char* bytes = window.Peek(span);
+        if (!bytes) break;  // the file is shorter than it was
+        const std::size_t places = span - kHeadAndTypeSize + 1;
+        std::size_t i = 0;
+        while (i < places &&
+               !IsRecordHead(bytes + i, at + std::int64_t(i), fileSize, number, shapeType))
+            ++i;
+        at += std::int64_t(i);
+        if (i < places) {
+            if (LeadsToRecordHead(window, at, fileSize, shapeType)) return at;
+            ++at;
+        }
+    }
+    return std::nullopt;
+}
+
+// The records front to back, each found where its predecessor ends by its Content Length, or
+// where a lying length lost the way, by the next record head.
 void ImportFrontToBack(TTransfer& t, std::int64_t fileSize, const std::function<bool()>& selected) {
     std::int64_t position = kFileHeaderSize;
+    // The number the next head carries, and where the content of the record before began,
+    // from which on it is looked for when the head there carries another.
+    std::optional<std::int64_t> expected;
+    std::int64_t searchFrom = position;
+    // Cleared for a file whose lengths hold but whose records are numbered otherwise (from 0,
+    // or all alike): its walk then follows the lengths alone.
+    bool numbersHold = true;
+    auto findNext = [&] {
+        const auto found =
+            FindRecordHead(t.window, searchFrom, fileSize, *expected, t.fileShapeType);
+        if (found) position = *found;
+        t.window.MoveTo(position);
+        return found.has_value();
+    };
     while (const unsigned char* recordHeader = t.window.Peek(kRecordHeaderSize)) {
-        const std::int64_t content = DecodeHead(recordHeader).contentBytes;
+        const TRecordHead head = DecodeHead(recordHeader);
+        const std::int64_t content = head.contentBytes;
+        const bool fits = content <= fileSize - position - std::int64_t(kRecordHeaderSize);
+        // Another number than the next: the length of the record before led astray, unless no
+        // record further on carries that number and this is a record head in all else.
+        if (expected && numbersHold && head.first != *expected) {
+            if (findNext()) continue;
+            const unsigned char* bytes = t.window.Peek(kHeadAndTypeSize);
+            if (!bytes || !IsRecordHead(bytes, position, fileSize, std::nullopt, t.fileShapeType))
+                break;
+            numbersHold = false;
+        }
         position += kRecordHeaderSize;
         t.window.Skip(kRecordHeaderSize);
         t.progress.BeginRecord();
         const bool chosen = !selected || selected();
-        // A record cut short by the end of the file sends nothing and ends the import.
-        if (content > fileSize - position) break;
-        TransferRecord(t, content, chosen);
-        position += content;
-        t.window.MoveTo(position);
+        expected = head.first + 1;
+        searchFrom = position;
+        if (fits) {
+            TransferRecord(t, content, chosen);
+            position += content;
+            t.window.MoveTo(position);
+        }
+        // A length past the end of the file: the record sends nothing, and the next one is
+        // looked for inside what it claims.
+        if (!fits && !findNext()) break;
     }
 }
 

@@ -9,13 +9,17 @@ namespace {
 
 constexpr std::size_t kRememberedTexts = 4096;
 
+std::string TextOf(const TField& field) {
+    TFieldValue value = field.Value();
+    return value.IsNull() ? std::string() : value.ToText();
+}
+
 }  // namespace
 
 std::string ValueText(TDataSet& table, const std::string& column) {
     TField& field = table.FieldByName(column);  // an unknown column raises even when empty
     if (table.IsEmpty()) return std::string();
-    TFieldValue value = field.Value();
-    return value.IsNull() ? std::string() : value.ToText();
+    return TextOf(field);
 }
 
 TColumnText::TColumnText(TDBF& table, std::string column)
@@ -32,7 +36,8 @@ const std::string& TColumnText::Current(bool* metBefore) {
         if (metBefore) *metBefore = true;
         return found->second;
     }
-    std::string text = ValueText(table_, column_);
+    // The field found once stands for the column: no lookup by name per record.
+    std::string text = TextOf(*field_);
     if (texts_.size() >= kRememberedTexts) {
         uncached_ = std::move(text);
         return uncached_;

@@ -1,11 +1,13 @@
 // Writes the benchmark's data sets: a main file, its index and a table of two columns (CLASS, a
 // text of 10 distinct values, and LENGTH, a number).
-//   bench-generate points|lines|polygons COUNT BASE [PARTS VERTICES]
+//   bench-generate points|lines|polygons|names COUNT BASE [PARTS VERTICES]
 // points: one point a record; lines: 2 parts of 50 vertices; polygons: an outer ring and a
-// hole of 100 vertices each (closing vertex included). PARTS and VERTICES give lines or
-// polygons another number of parts a record and of vertices a part. Records are streamed to disk as
-// they are made: tools/ShapeWriter builds whole files in memory, which for 20 million vertices
-// would take gigabytes. The same arguments always give the same bytes.
+// hole of 100 vertices each (closing vertex included). names: points whose table has one
+// column, NAME, a different place name in every record (for the value listing at size).
+// PARTS and VERTICES give lines or polygons another number of parts a record and of vertices
+// a part. Records are streamed to disk as they are made: tools/ShapeWriter builds whole files
+// in memory, which for 20 million vertices would take gigabytes. The same arguments always
+// give the same bytes.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -26,6 +28,36 @@ constexpr const char* kClasses[10] = {"motorway", "trunk",        "primary",    
                                       "track",    "path"};
 constexpr int kClassWidth = 12;
 constexpr int kLengthWidth = 12;
+constexpr int kNameWidth = 24;
+
+// The name of record i of COUNT: four syllables of a consonant and a vowel, which spell a
+// number that differs for every record (a fixed shuffle of i, so the names come in no
+// order), then for some records a second word joined by a blank, a hyphen or an apostrophe.
+// A tenth have an accented vowel of code page 1252 (Latin-1) in place of a plain one: the
+// names are distinct as bytes and under any case-blind comparison alike.
+std::string PlaceName(long long i) {
+    static constexpr char kConsonants[] = "bdfghklmnprstvwz";
+    static constexpr char kVowels[] = "aeio";
+    static constexpr const char* kAccented[] = {
+        "\xE1", "\xE9", "\xED", "\xF3", "\xE4", "\xEB", "\xEF", "\xF6",
+        "\xE0", "\xE8", "\xEC", "\xF2", "\xE2", "\xEA", "\xEE", "\xF4"};  // a e i o by fours
+    static constexpr const char* kSecond[] = {"",         "",        "",        " Road", "-sur-Mer",
+                                              " Hill",    "'s Well", " am See", "",      " Lane",
+                                              "-le-Haut", " Bridge", ""};
+    constexpr long long kNumbers = 64LL * 64 * 64 * 64;
+    long long n = (i * 2654435761LL + 12345) % kNumbers;  // a bijection of 0 .. kNumbers - 1
+    std::string name;
+    for (int s = 0; s < 4; ++s, n /= 64) {
+        const int syllable = int(n % 64), vowel = syllable % 4;
+        name += kConsonants[syllable / 4];
+        if (s == 1 && i % 10 == 3)
+            name += kAccented[4 * (int(i / 10) % 4) + vowel];
+        else
+            name += kVowels[vowel];
+    }
+    name[0] = char(name[0] - 'a' + 'A');
+    return name + kSecond[i % 13];
+}
 
 void PutI32BE(unsigned char* at, std::int32_t v) {
     auto u = std::uint32_t(v);
@@ -116,7 +148,7 @@ struct TSpec {
 };
 
 TSpec SpecOf(std::string_view kind) {
-    if (kind == "points") return {1, 1, 0};
+    if (kind == "points" || kind == "names") return {1, 1, 0};
     if (kind == "lines") return {3, 2, 50};
     if (kind == "polygons") return {5, 2, 100};
     throw std::runtime_error("unknown kind " + std::string(kind));
@@ -146,12 +178,15 @@ void Generate(std::string_view kind, long long count, const std::string& base,
     shp.Write(header, sizeof header);
     shx.Write(header, sizeof header);
 
-    const int recordLength = 1 + kClassWidth + kLengthWidth;
+    const bool names = kind == "names";
+    const int fields = names ? 1 : 2;
+    const int recordLength = names ? 1 + kNameWidth : 1 + kClassWidth + kLengthWidth;
+    const int headerLength = 32 + 32 * fields + 1;
     unsigned char table[32 + 2 * 32 + 1] = {};
     table[0] = 0x03;
     table[1] = 126, table[2] = 12, table[3] = 23;
     PutI32LE(table + 4, std::int32_t(count));
-    table[8] = sizeof table & 0xFF, table[9] = sizeof table >> 8;
+    table[8] = headerLength & 0xFF, table[9] = headerLength >> 8;
     table[10] = recordLength & 0xFF, table[11] = recordLength >> 8;
     auto field = [&](int i, const char* name, char type, int width, int decimals) {
         unsigned char* d = table + 32 + 32 * i;
@@ -160,10 +195,14 @@ void Generate(std::string_view kind, long long count, const std::string& base,
         d[16] = (unsigned char)width;
         d[17] = (unsigned char)decimals;
     };
-    field(0, "CLASS", 'C', kClassWidth, 0);
-    field(1, "LENGTH", 'N', kLengthWidth, 3);
-    table[sizeof table - 1] = 0x0D;
-    dbf.Write(table, sizeof table);
+    if (names) {
+        field(0, "NAME", 'C', kNameWidth, 0);
+    } else {
+        field(0, "CLASS", 'C', kClassWidth, 0);
+        field(1, "LENGTH", 'N', kLengthWidth, 3);
+    }
+    table[headerLength - 1] = 0x0D;
+    dbf.Write(table, std::size_t(headerLength));
 
     TRandom random(0x5EED0000ULL + std::uint64_t(spec.ShapeType));
     std::vector<unsigned char> record(8 + content);
@@ -235,10 +274,13 @@ void Generate(std::string_view kind, long long count, const std::string& base,
         shx.Write(entry, sizeof entry);
         offset += (long long)record.size();
 
-        char row[1 + kClassWidth + kLengthWidth + 1];
-        std::snprintf(row, sizeof row, " %-*s%*.3f", kClassWidth, kClasses[random.Next() % 10],
-                      kLengthWidth, length);
-        dbf.Write(row, recordLength);
+        char row[1 + kClassWidth + kLengthWidth + kNameWidth + 1];
+        if (names)
+            std::snprintf(row, sizeof row, " %-*s", kNameWidth, PlaceName(i).c_str());
+        else
+            std::snprintf(row, sizeof row, " %-*s%*.3f", kClassWidth, kClasses[random.Next() % 10],
+                          kLengthWidth, length);
+        dbf.Write(row, std::size_t(recordLength));
     }
     const unsigned char end = 0x1A;
     dbf.Write(&end, 1);
@@ -258,8 +300,9 @@ void Generate(std::string_view kind, long long count, const std::string& base,
 
 int main(int argc, char** argv) {
     if (argc != 4 && argc != 6) {
-        std::fprintf(stderr,
-                     "usage: bench-generate points|lines|polygons COUNT BASE [PARTS VERTICES]\n");
+        std::fprintf(
+            stderr,
+            "usage: bench-generate points|lines|polygons|names COUNT BASE [PARTS VERTICES]\n");
         return 2;
     }
     try {

@@ -148,16 +148,15 @@ void TDBF::WriteHeader() {
 
 void TDBF::CloseTable() {
     std::exception_ptr failure;
-    if (cursorOpen_ && !readOnly_ &&
-        (header_.RecordCount() != recordTotal_ || header_.RecordLength() == 0)) {
+    // Only a table that records were appended to is written: one that was only read stays as
+    // it was, also when its header states no record length (the computed one served).
+    if (cursorOpen_ && !readOnly_ && header_.RecordCount() != recordTotal_) {
         try {
             if (recordLength_ > kMaxHeaderRecordLength) {
                 // The record length cannot be stored; the count still is, so that records
                 // appended in this session stay part of the table.
-                if (header_.RecordCount() != recordTotal_) {
-                    header_.SetRecordCount(recordTotal_);
-                    WriteHeader();
-                }
+                header_.SetRecordCount(recordTotal_);
+                WriteHeader();
                 throw EDBFError("Close: record length " + std::to_string(recordLength_) +
                                 " does not fit the header (at most " +
                                 std::to_string(kMaxHeaderRecordLength) + ")");

@@ -2,8 +2,7 @@
 // TDBF: a dBASE table as a component of the dataset framework. Records are kept as the bytes
 // the file holds; field values are converted on every read and write. Opening reads the
 // header and the field descriptors; closing writes the header back only when records were
-// appended or the header's record length was 0, so a table that was only read stays
-// byte-for-byte unchanged.
+// appended, so a table that was only read stays byte-for-byte unchanged.
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -23,7 +23,9 @@ struct TDBFHeader {
 
     std::int32_t RecordCount() const { return rtl::LoadI32LE(&Bytes[kRecordCountOffset]); }
     void SetRecordCount(std::int32_t v) { rtl::StoreI32LE(&Bytes[kRecordCountOffset], v); }
-    std::int16_t HeaderLength() const { return rtl::LoadI16LE(&Bytes[kHeaderLengthOffset]); }
+    // Unsigned, as other readers take it: a table of more than 1022 fields has a header of
+    // more than 32767 bytes.
+    std::uint16_t HeaderLength() const { return rtl::LoadU16LE(&Bytes[kHeaderLengthOffset]); }
     std::int16_t RecordLength() const { return rtl::LoadI16LE(&Bytes[kRecordLengthOffset]); }
     void SetRecordLength(std::int16_t v) { rtl::StoreI16LE(&Bytes[kRecordLengthOffset], v); }
 };

@@ -1,5 +1,6 @@
 #include "host/CallLog.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -59,7 +60,9 @@ std::string Hex(const std::vector<std::uint8_t>& bytes) {
 }  // namespace
 
 std::string FormatFloat32(float value) {
-    if (!std::isfinite(value)) return "null";  // JSON has no infinities
+    // JSON has no infinities. Told by the bits: comparing a signalling NaN would raise the
+    // invalid-operation exception, which a host with unmasked exceptions does not survive.
+    if ((std::bit_cast<std::uint32_t>(value) & 0x7F800000) == 0x7F800000) return "null";
     char buffer[32];
     auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, result.ptr);

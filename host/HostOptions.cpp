@@ -118,6 +118,8 @@ THostOptions ParseHostOptions(const std::vector<std::string>& args, bool takesPl
             options.SvgPath = value();
         } else if (arg == "--count") {
             options.CountOnly = true;
+        } else if (arg == "--fpu-traps") {
+            options.FpuTraps = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
             throw EHostUsage("unknown option " + arg);
         } else if (options.ShapeFile.empty()) {
@@ -147,6 +149,8 @@ std::string HostUsage(const std::string& program, bool takesPlugin) {
            "  --log FILE                        the call log (- for standard output)\n"
            "  --svg FILE                        picture of what was imported\n"
            "  --count                           count calls only, keep no vertices\n"
+           "  --fpu-traps                       run with floating-point exceptions unmasked and\n"
+           "                                    check that the plug-in leaves them so\n"
            "  --version                         print the release of the program and stop\n"
            "Without a script, FILE.shp is chosen and imported whole, then the dialog closes.\n";
 }
@@ -181,10 +185,11 @@ THostSession::THostSession(const THostOptions& options) : options_(options) {
     }
     if (out) log_ = std::make_unique<TCallLog>(*out);
     host_ = std::make_unique<TRecordingHost>(DescriptionOf(options));
-    if (log_)
+    if (log_ || options.FpuTraps)
         host_->OnCall = [this](const THostCall& call) {
+            if (traps_) traps_->InEntry(call.Entry);
             std::lock_guard<std::mutex> hold(lock_);
-            log_->HostCall(call);
+            if (log_) log_->HostCall(call);
         };
 }
 
@@ -328,21 +333,36 @@ int RunHostProgram(const THostOptions& options, const TPluginExports& exports,
         return 1;
     }
 
+    // From here on until the plug-in's last export has returned, a host that unmasks
+    // floating-point exceptions; each export is checked to give its environment back.
+    std::optional<TFpuTraps> traps;
+    if (options.FpuTraps) traps.emplace();
+    session->WatchFpuTraps(traps ? &*traps : nullptr);
+    auto call = [&](const char* exportName, auto&& run) {
+        if (traps) traps->BeforeExport();
+        run();
+        if (traps) traps->AfterExport(exportName);
+    };
+
     char name[256] = {};
     std::int32_t kind = 0;
-    exports.DescribePlugin(name, &kind);
+    call("DescribePlugin", [&] { exports.DescribePlugin(name, &kind); });
     std::ostream& report = options.LogPath == "-" ? std::cerr : std::cout;
     report << "plug-in     " << name << " (kind " << kind << ")\n";
     session->LogDescribePlugin(name, kind);
 
-    exports.InitPlugin(&session->Host().Services());
+    call("InitPlugin", [&] { exports.InitPlugin(&session->Host().Services()); });
     session->LogInitPlugin();
 
     if (script)
         performer.Start(*script, scriptName, *session);
     else
         performer.StartUnscripted(*session);
-    const std::int32_t result = exports.RunPlugin();
+    std::int32_t result = 0;
+    call("RunPlugin", [&] { result = exports.RunPlugin(); });
+    session->WatchFpuTraps(nullptr);
+    const std::string fpuProblem = traps ? traps->Problem() : std::string();
+    traps.reset();
     session->LogRunPlugin(result);
     TScriptOutcome outcome = performer.Finish();
 
@@ -355,6 +375,10 @@ int RunHostProgram(const THostOptions& options, const TPluginExports& exports,
     if (outcome.Failed) {
         std::cerr << outcome.Message << "\n";
         return 3;
+    }
+    if (!fpuProblem.empty()) {
+        std::cerr << "fpu-traps: " << fpuProblem << "\n";
+        return 4;
     }
     return 0;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/CallLog.h"
+#include "host/FpuTraps.h"
 #include "host/RecordingHost.h"
 #include "host/Script.h"
 
@@ -28,6 +29,7 @@ struct THostOptions {
     std::string LogPath;  // "" none, "-" standard output
     std::string SvgPath;
     bool CountOnly = false;
+    bool FpuTraps = false;  // --fpu-traps: floating-point exceptions unmasked, and checked
     std::string ShapeFile;  // the positional FILE.shp
     bool Help = false;
     bool Version = false;  // --version: print the release and stop
@@ -74,6 +76,8 @@ public:
     // script still tells the person what the plug-in said.
     void LogMessageBox(const std::string& text);
     void LogDialog(const std::vector<TCallLog::TControlState>& controls);
+    // With --fpu-traps: every host entry checks its floating-point environment first.
+    void WatchFpuTraps(TFpuTraps* traps) { traps_ = traps; }
 
     // Prints what was imported: the calls per entry, the records of the file last chosen
     // (-1: not counted) and how long each import and each listing took.
@@ -88,6 +92,7 @@ private:
     std::unique_ptr<TCallLog> log_;
     std::unique_ptr<TRecordingHost> host_;
     std::mutex lock_;
+    TFpuTraps* traps_ = nullptr;
 };
 
 // How a host performs a script: Start comes before RunPlugin, Finish after it has returned.
@@ -107,6 +112,7 @@ long long IndexedRecordCount(const std::string& shapeFile);
 
 // The whole program after the options: exit code 0 when the run returned, 1 when the program
 // could not run (a log or picture that cannot be written), 2 for a script that cannot be read,
-// 3 when the script failed.
+// 3 when the script failed, 4 when with --fpu-traps the plug-in changed the host's
+// floating-point environment.
 int RunHostProgram(const THostOptions& options, const TPluginExports& exports,
                    TScriptPerformer& performer);

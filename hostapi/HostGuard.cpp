@@ -5,6 +5,12 @@
 #include <exception>
 #include <string>
 
+#include "hostapi/FloatEnvironment.h"
+
+#if defined(_WIN32) && defined(__i386__)
+#include <windows.h>
+#endif
+
 namespace {
 
 // What the guarded call left: a C++ exception is caught on our side of the boundary, in the
@@ -119,6 +125,27 @@ bool RunGuarded(TGuardedCall& guarded, std::uint32_t& code) {
     return CallGuarded(&GuardedCallBody, &guarded, &code) != 0;
 }
 
+constexpr std::uint32_t kStackOverflow = 0xC00000FD;
+
+// An overflow has used up the stack's guard page, so the next one would find none and end the
+// thread. Like the C runtime's _resetstkoflw, this makes the page just below the frame it runs
+// in the guard page again, unless that would leave too little of the stack below it; the pages
+// under it stay committed and are grown into as before.
+void RestoreStackGuard() {
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    const std::uintptr_t page = system.dwPageSize;
+    const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    const std::uintptr_t guard = (here & ~(page - 1)) - page;
+    MEMORY_BASIC_INFORMATION region;
+    if (!VirtualQuery(reinterpret_cast<void*>(guard), &region, sizeof region)) return;
+    if (guard < reinterpret_cast<std::uintptr_t>(region.AllocationBase) + 2 * page) return;
+    DWORD previous;
+    void* at = reinterpret_cast<void*>(guard);
+    if (VirtualAlloc(at, page, MEM_COMMIT, PAGE_READWRITE))
+        VirtualProtect(at, page, PAGE_READWRITE | PAGE_GUARD, &previous);
+}
+
 }  // namespace
 
 #else
@@ -130,6 +157,9 @@ bool RunGuarded(TGuardedCall& guarded, std::uint32_t&) {
     return false;
 }
 
+constexpr std::uint32_t kStackOverflow = 0;  // no such thing is caught here
+void RestoreStackGuard() {}
+
 }  // namespace
 
 #endif
@@ -137,7 +167,13 @@ bool RunGuarded(TGuardedCall& guarded, std::uint32_t&) {
 void GuardHostCall(const char* entry, void (*call)(void*), void* data) {
     TGuardedCall guarded{call, data, nullptr};
     std::uint32_t code = 0;
-    if (RunGuarded(guarded, code)) {
+    bool raised;
+    {
+        const THostFloatEnvironment hostEnvironment;
+        raised = RunGuarded(guarded, code);
+    }
+    if (raised) {
+        if (code == kStackOverflow) RestoreStackGuard();
         char text[16];
         std::snprintf(text, sizeof text, "%08lX", static_cast<unsigned long>(code));
         throw EHostError(std::string(entry) + " raised exception " + text);

@@ -1,8 +1,10 @@
 // The host is built separately and cannot catch a C++ exception, so none may leave these
-// functions: a failure of the run is shown like any escaped error and the run returns 0.
+// functions: a failure of the run is shown like any escaped error and the run returns 0. Each
+// runs in the plug-in's own floating-point environment and leaves the host's as it found it.
 #include <cstring>
 #include <exception>
 
+#include "hostapi/FloatEnvironment.h"
 #include "hostapi/HostServices.h"
 #include "platform/ui/Application.h"
 #include "plugin/Run.h"
@@ -22,6 +24,7 @@ void ShowFailure(F&& report) {
 
 // These two only copy bytes; the guard is there so that no later change can let one escape.
 extern "C" void ORV_STDCALL DescribePlugin(char* name, std::int32_t* kind) {
+    const TPluginFloatEnvironment environment;
     try {
         std::memcpy(name, kPluginName, std::strlen(kPluginName) + 1);
         *kind = kPluginKind;
@@ -29,12 +32,14 @@ extern "C" void ORV_STDCALL DescribePlugin(char* name, std::int32_t* kind) {
 }
 
 extern "C" void ORV_STDCALL InitPlugin(const THostServices* services) {
+    const TPluginFloatEnvironment environment;
     try {
         InitHostServices(*services);
     } catch (...) {}
 }
 
 extern "C" std::int32_t ORV_STDCALL RunPlugin() {
+    const TPluginFloatEnvironment environment;
     try {
         return RunImportDialog();
     } catch (const std::exception& e) {

@@ -16,9 +16,10 @@ inline std::uint32_t LoadU32BE(const unsigned char* p) {
 }
 inline std::int32_t LoadI32LE(const unsigned char* p) { return std::int32_t(LoadU32LE(p)); }
 inline std::int32_t LoadI32BE(const unsigned char* p) { return std::int32_t(LoadU32BE(p)); }
-inline std::int16_t LoadI16LE(const unsigned char* p) {
-    return std::int16_t(std::uint16_t(p[0]) | std::uint16_t(p[1]) << 8);
+inline std::uint16_t LoadU16LE(const unsigned char* p) {
+    return std::uint16_t(std::uint16_t(p[0]) | std::uint16_t(p[1]) << 8);
 }
+inline std::int16_t LoadI16LE(const unsigned char* p) { return std::int16_t(LoadU16LE(p)); }
 inline double LoadF64LE(const unsigned char* p) {
     std::uint64_t bits = std::uint64_t(LoadU32LE(p)) | std::uint64_t(LoadU32LE(p + 4)) << 32;
     double value;

@@ -22,6 +22,7 @@
 namespace {
 
 constexpr std::size_t kReadAhead = 64 * 1024;
+constexpr const char* kNotARegularFile = "It is not a regular file.";
 
 #ifdef _WIN32
 
@@ -54,7 +55,17 @@ Handle OpenFile(const std::string& name, TFileMode mode, std::string& reason) {
     }
     Handle h = CreateFileW(rtl::WidePath(name).c_str(), access, share, nullptr, disposition,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == kNoHandle) reason = LastErrorText();
+    if (h == kNoHandle) {
+        reason = LastErrorText();
+        return h;
+    }
+    // A device or a pipe under a file's name ("CON.dbf", or under Wine a Unix FIFO or
+    // character device) would give no end or wait for a writer; only files on a disk are read.
+    if (GetFileType(h) != FILE_TYPE_DISK) {
+        CloseHandle(h);
+        reason = kNotARegularFile;
+        return kNoHandle;
+    }
     return h;
 }
 
@@ -110,19 +121,29 @@ using Handle = int;
 const Handle kNoHandle = -1;
 
 Handle OpenFile(const std::string& name, TFileMode mode, std::string& reason) {
+    // Only regular files: opening a FIFO waits for a writer and a device may have effects of
+    // its own, so neither is opened at all where the name already says what it is. The open
+    // does not wait either, for a name that became a FIFO in between, and what was opened is
+    // checked again.
+    struct stat info;
+    if (::stat(name.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        reason = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : kNotARegularFile;
+        return kNoHandle;
+    }
     const bool readOnly = mode == TFileMode::OpenRead || mode == TFileMode::OpenReadDenyWrite;
     const int flags = readOnly ? O_RDONLY : mode == TFileMode::Create ? O_RDWR | O_CREAT : O_RDWR;
-    const int fd = ::open(name.c_str(), flags | O_CLOEXEC, 0644);
+    const int fd = ::open(name.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+    info = {};
     if (fd < 0) {
         reason = std::strerror(errno);
         return kNoHandle;
     }
-    struct stat info;
-    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        reason = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : kNotARegularFile;
         ::close(fd);
-        reason = std::strerror(EISDIR);
         return kNoHandle;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     // Locks of separate open() calls exclude each other even within one process, which gives
     // the same rules as the Windows share modes: readers share, a writer is alone.
     // A file system that keeps no locks (ENOLCK, ENOTSUP) leaves the file usable, only
@@ -346,7 +367,7 @@ std::string Utf8Path(const std::wstring& path) {
 
 bool FileExists(const std::string& path) {
     struct stat info;
-    return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 namespace {

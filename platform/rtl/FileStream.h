@@ -22,8 +22,9 @@ enum class TSeekOrigin { Beginning, Current, End };
 
 class TFileStream {
 public:
-    // Raises EFOpenError naming the file when it cannot be opened in that mode. File names are
-    // UTF-8 on Windows (turned into UTF-16 for the system) and bytes as they are elsewhere.
+    // Raises EFOpenError naming the file when it cannot be opened in that mode, or when it is
+    // no regular file: a folder, a FIFO or pipe, a device. File names are UTF-8 on Windows
+    // (turned into UTF-16 for the system) and bytes as they are elsewhere.
     TFileStream(const std::string& fileName, TFileMode mode);
     ~TFileStream();
     TFileStream(const TFileStream&) = delete;
@@ -54,6 +55,8 @@ private:
 
 namespace rtl {
 
+// Whether path names a file: not a folder, and where the system tells (not on Windows) not a
+// FIFO or a device either; a stream refuses those wherever they pass here.
 bool FileExists(const std::string& path);
 
 // What a read or a write that fell short raises: the file, the offset where it began, the

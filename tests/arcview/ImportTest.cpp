@@ -401,11 +401,51 @@ INSTANTIATE_TEST_SUITE_P(
                   TShapefileBuilder(1).Point(1, 1).Record(PointContent(2, 2), 100),
                   {"Point 0 1 1"},
                   {"1", "2", "Completed"}},
+        // Without an index, a Content Length that leads to no record head costs its record
+        // alone: the next is looked for and found.
+        TFileCase{"LengthTooShortInTheFirstRecord",
+                  TShapefileBuilder(1).Record(PointContent(1, 1), 6).Point(2, 2).Point(3, 3),
+                  {"Point 0 2 2", "Point 0 3 3"},
+                  {"1", "2", "3", "Completed"}},
+        // The length reaches over the second record to the third's head, whose number tells.
+        TFileCase{
+            "LengthPastTheNextRecord",
+            TShapefileBuilder(1).Point(1, 1).Record(PointContent(2, 2), 24).Point(3, 3).Point(4, 4),
+            {"Point 0 1 1", "Point 0 2 2", "Point 0 3 3", "Point 0 4 4"},
+            {"1", "2", "3", "4", "Completed"}},
+        // The zero box, NumParts 2 and NumPoints 5 of the first record read as a head of
+        // record 2 with a null shape, but lead to no record 3: they are passed over.
+        TFileCase{"LengthTooShortBeforeBytesThatLookLikeAHead",
+                  TShapefileBuilder(3)
+                      .Record(LineContent({0, 2}, kFive), 2)
+                      .Record(LineContent({0}, {{2, 2}}))
+                      .Record(LineContent({0}, {{4, 4}})),
+                  {"Line 0 [2 2]", "Line 0 [4 4]"},
+                  {"1", "2", "3", "Completed"}},
         TFileCase{"PartialRecordHeaderIsTheEnd",
                   TShapefileBuilder(1).Point(1, 1).Gap(TBytes(5, 0)),
                   {"Point 0 1 1"},
                   {"1", "Completed"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Without an index, a file whose records are numbered otherwise than 1, 2, 3 (all 0 here, or
+// from 0) but whose lengths hold is read by its lengths, the record of another number being
+// searched for in vain once.
+TEST_F(ImportRecords, RecordsNumberedOtherwiseAreReadByTheirLengths) {
+    WriteTable();
+    const TBytes good = TShapefileBuilder(1).Point(1, 1).Point(2, 2).Point(3, 3).Shp();
+    for (const std::vector<std::int32_t>& numbers :
+         std::vector<std::vector<std::int32_t>>{{0, 0, 0}, {0, 1, 2}, {7, 7, 9}}) {
+        TBytes shp = good;
+        for (std::size_t i = 0; i < numbers.size(); ++i)
+            sample::PatchI32BE(shp, 100 + 28 * i, numbers[i]);
+        WriteFile(base_ + "shp", shp);
+        EXPECT_EQ(Import(), std::nullopt);
+        EXPECT_THAT(Calls(), ElementsAre("Point 0 1 1", "Point 0 2 2", "Point 0 3 3"))
+            << numbers[0] << numbers[1] << numbers[2];
+        EXPECT_EQ(Count(), "Completed");
+    }
+}
 
 // Part start arrays as files hold them, over the five points (0,0) .. (4,4).
 struct TPartsCase {

@@ -12,13 +12,14 @@ namespace {
 class ImportIndex : public ImportFixture {
 protected:
     // Three points with a gap of unused bytes after the first, as an edit in place leaves it.
-    // Read front to back, the gap's first bytes look like a record longer than the file.
+    // Read front to back, the gap's first bytes look like a record longer than the file, so
+    // the record after the gap is looked for.
     TShapefileBuilder EditedInPlace() const {
         return TShapefileBuilder(1).Point(1, 1).Gap(TBytes(28, 0xFF)).Point(2, 2).Point(3, 3);
     }
 };
 
-TEST_F(ImportIndex, AFileWithAGapImportsWholeWithItsIndexAndCutShortWithout) {
+TEST_F(ImportIndex, AFileWithAGapImportsWholeWithItsIndexAndWithout) {
     TShapefileBuilder file = EditedInPlace();
     Write(file, true);
     WriteTable();
@@ -28,7 +29,7 @@ TEST_F(ImportIndex, AFileWithAGapImportsWholeWithItsIndexAndCutShortWithout) {
 
     std::remove((base_ + "shx").c_str());
     EXPECT_EQ(Import(), std::nullopt);
-    EXPECT_THAT(Calls(), ElementsAre("Point 0 1 1"));
+    EXPECT_THAT(Calls(), ElementsAre("Point 0 1 1", "Point 0 2 2", "Point 0 3 3"));
     EXPECT_EQ(Count(), "Completed");
 }
 

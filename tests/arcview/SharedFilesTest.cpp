@@ -1,9 +1,11 @@
 // Files as users have them: tables they may not write and files that other programs hold open.
 // Each case probes, lists and imports every sample layer, which must arrive whole.
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "tests/support/DialogFixture.h"
@@ -15,8 +17,10 @@
 #include "platform/rtl/FileStream.h"
 #else
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -105,15 +109,18 @@ protected:
 
     std::string Base(const std::string& layer) const { return dir_.Path(layer) + "."; }
 
-    // Probes, lists the first column and imports all of each sample layer; what went wrong, or
-    // nothing. Also run by a child process that dropped its privileges, so no gtest
-    // assertions: a plain text.
-    std::string ImportEveryLayer(const THolder& hold = nullptr) {
+    // Probes, lists the first column and imports all of each sample layer of `folder` (the
+    // case's own by default); what went wrong, or nothing. Also run by a child process, so no
+    // gtest assertions: a plain text.
+    std::string ImportEveryLayer(const THolder& hold = nullptr, std::string folder = "") {
+        if (folder.empty()) folder = dir_.Folder();
         std::string problems;
         for (const sample::TSampleLayer& layer : sample::SampleLayers()) {
-            const std::string base = Base(layer.Name);
+            const std::string base = (std::filesystem::path(folder) / layer.Name).string() + ".";
             std::vector<THold> holds = hold ? hold(base) : std::vector<THold>{};
-            const std::string dbfBefore = ReadBytes(base + "dbf");
+            std::vector<std::string> files;
+            for (const char* extension : {"shp", "shx", "dbf"})
+                files.push_back(ReadBytes(base + extension));
             ui_->ClearMessageBoxes();
             host_.ClearCalls();
             const RecordingCounts before = host_.GetCounts();
@@ -143,13 +150,16 @@ protected:
                 problems += layer.Name + ": " + Describe(got) + " arrived, not " +
                             Describe(Expected(layer)) + "; ";
             holds.clear();
-            if (ReadBytes(base + "dbf") != dbfBefore) problems += layer.Name + ": table changed; ";
+            int i = 0;
+            for (const char* extension : {"shp", "shx", "dbf"})
+                if (ReadBytes(base + extension) != files[std::size_t(i++)])
+                    problems += layer.Name + ": " + extension + " changed; ";
         }
         return problems;
     }
 
-    // The sample tables with a header that states no record length, which only a table opened
-    // for writing puts right at close.
+    // The sample tables with a header that states no record length, which a table read in any
+    // mode leaves as it is.
     void ZeroRecordLengths() {
         for (const sample::TSampleLayer& layer : sample::SampleLayers()) {
             std::fstream f(Base(layer.Name) + "dbf",
@@ -160,13 +170,94 @@ protected:
     }
 };
 
-TEST_F(SharedFiles, AWritableTableStillHasItsRecordLengthPutRight) {
+TEST_F(SharedFiles, TablesWhoseHeadersStateNoRecordLengthImportWholeAndStayAsTheyAre) {
     ZeroRecordLengths();
-    const std::string table = Base("roads") + "dbf";
-    Choose(Base("roads") + "shp");
-    EXPECT_TRUE(Boxes().empty());
-    EXPECT_NE(ReadBytes(table).substr(10, 2), std::string("\0\0", 2));
+    EXPECT_EQ(ImportEveryLayer(), "");
 }
+
+// A second process, another host say, that probes, lists and imports the same files while
+// this one's import holds them open.
+
+constexpr const char* kFirstProcessFolder = "ORV_FIRST_PROCESS_FOLDER";
+
+// This test program again, running only the second process's case; its exit code, and its
+// output in `output`.
+int RunSecondProcess(const std::string& folder, const std::string& output) {
+#ifdef _WIN32
+    SetEnvironmentVariableW(rtl::WidePath(kFirstProcessFolder).c_str(),
+                            rtl::WidePath(folder).c_str());
+    wchar_t program[MAX_PATH];
+    GetModuleFileNameW(nullptr, program, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(program) + L"\" --gtest_filter=SecondProcess.*";
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE out = CreateFileW(rtl::WidePath(output).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                             &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = startup.hStdError = out;
+    PROCESS_INFORMATION process{};
+    const bool started = CreateProcessW(program, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        nullptr, &startup, &process);
+    CloseHandle(out);
+    SetEnvironmentVariableW(rtl::WidePath(kFirstProcessFolder).c_str(), nullptr);
+    if (!started) return -1;
+    DWORD code = DWORD(-2);
+    if (WaitForSingleObject(process.hProcess, 120000) == WAIT_OBJECT_0)
+        GetExitCodeProcess(process.hProcess, &code);
+    else
+        TerminateProcess(process.hProcess, code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return int(code);
+#else
+    ::setenv(kFirstProcessFolder, folder.c_str(), 1);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    char program[] = "/proc/self/exe", filter[] = "--gtest_filter=SecondProcess.*";
+    char* argv[] = {program, filter, nullptr};
+    pid_t child = -1;
+    const int failed = ::posix_spawn(&child, program, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::unsetenv(kFirstProcessFolder);
+    int status = 0;
+    if (failed || ::waitpid(child, &status, 0) != child) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+#endif
+}
+
+TEST_F(SharedFiles, ASecondProcessImportsWholeWhileTheFirstImports) {
+    const std::string output = dir_.Path("second-process.txt");
+    std::optional<int> secondProcess;
+    host_.OnCall = [&](const THostCall& call) {
+        if (call.Entry == "AddLine" && !secondProcess)
+            secondProcess = RunSecondProcess(dir_.Folder(), output);
+    };
+    EXPECT_EQ(ImportEveryLayer(), "");
+    host_.OnCall = nullptr;
+    // Its one case ran and passed: a filter that matched nothing would exit with 0 as well.
+    EXPECT_EQ(secondProcess, 0) << ReadBytes(output);
+    EXPECT_NE(ReadBytes(output).find("[  PASSED  ] 1 test."), std::string::npos)
+        << ReadBytes(output);
+}
+
+// The second process: registered only when the case above starts this program again.
+class SecondProcess : public SharedFiles {
+public:
+    void TestBody() override {
+        EXPECT_EQ(ImportEveryLayer(nullptr, std::getenv(kFirstProcessFolder)), "");
+    }
+};
+
+const bool kSecondProcessRegistered = [] {
+    if (std::getenv(kFirstProcessFolder))
+        ::testing::RegisterTest("SecondProcess", "ImportsTheFirstProcessesFiles", nullptr, nullptr,
+                                __FILE__, __LINE__, [] { return new SecondProcess; });
+    return true;
+}();
 
 struct THoldCase {
     const char* Name;

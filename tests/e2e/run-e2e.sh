@@ -12,6 +12,7 @@ work=$(mktemp -d /tmp/orv-e2e.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 sample="$work/sample"
 "$native/tools/make-sample" "$sample" >/dev/null
+"$native/tests/e2e/make-places" "$sample" || { echo "e2e: make-places failed"; echo "e2e: 0 passed, 1 failed"; exit 1; }
 # A good file with its file code in the wrong byte order, and a main file without a table.
 cp "$sample/towns.shp" "$sample/bad.shp"; cp "$sample/towns.dbf" "$sample/bad.dbf"
 printf '\x0a\x27\x00\x00' | dd of="$sample/bad.shp" bs=1 seek=0 conv=notrunc status=none
@@ -91,25 +92,29 @@ done
 
 # The hostile-files table (tests/hostile): every row through both hosts, its rows dealt to a
 # few scripts whose orvane-host.exe processes run side by side (the open dialog's time under
-# Wine is spent waiting); a folder of files per host, since opening a table may rewrite its
-# header.
-name=hostile
+# Wine is spent waiting); a folder of files per host, so that each host's files are checked
+# against what was made. Run twice: as the hosts run by default, and as a host that unmasks
+# floating-point exceptions and checks that every export gives its environment back.
 hostile_table="$native/tests/hostile/hostile-table"
-hdir="$work/hostile"; mkdir -p "$hdir/native" "$hdir/win"
-if [ ! -x "$hostile_table" ]; then fail "$hostile_table is missing"
-elif ! "$hostile_table" make "$hdir/native" || ! "$hostile_table" make "$hdir/win"; then fail "its files cannot be made"
-else
+run_hostile() {  # run_hostile NAME [HOST OPTION...]
+  name=$1; shift
+  local hdir="$work/$name" g script host_name line
+  mkdir -p "$hdir/native" "$hdir/win"
+  if [ ! -x "$hostile_table" ]; then fail "$hostile_table is missing"; return; fi
+  if ! "$hostile_table" make "$hdir/native" || ! "$hostile_table" make "$hdir/win"; then
+    fail "its files cannot be made"; return
+  fi
+  local win_hdir json_win_hdir sed_win_hdir groups=()
   win_hdir=$(winpath "$hdir/win")
   json_win_hdir=${win_hdir//\\/\\\\}
   sed_win_hdir=$(printf '%s' "$json_win_hdir\\\\" | sed 's/[][\.*^$|]/\\&/g')
-  groups=()
   for script in "$hdir"/native/hostile-*.script; do
     g=$(basename "$script" .script); g=${g#hostile-}; groups+=("$g")
     sed "s|@DIR@/|$hdir/native/|g" "$script" >"$hdir/native-$g.script"
     sed "s|@DIR@/|${win_hdir//\\/\\\\}\\\\|g" "$hdir/win/hostile-$g.script" >"$hdir/win-$g.script"
-    (cd "$hdir" && "$shpimport" --script "native-$g.script" --log "native-$g.log" >"native-$g.out" 2>"native-$g.err")
+    (cd "$hdir" && "$shpimport" "$@" --script "native-$g.script" --log "native-$g.log" >"native-$g.out" 2>"native-$g.err")
     echo $? >"$hdir/native-$g.rc"
-    (cd "$hdir" && timeout 300 "$wine_run" "$host" --plugin "$win_dll" --script "win-$g.script" --log "win-$g.log" \
+    (cd "$hdir" && timeout 300 "$wine_run" "$host" --plugin "$win_dll" "$@" --script "win-$g.script" --log "win-$g.log" \
        >"win-$g.out" 2>"win-$g.err"; echo $? >"win-$g.rc") &
   done
   wait
@@ -117,20 +122,22 @@ else
     sed "s|$sed_win_hdir|$hdir/native/|g" "$hdir/win-$g.log" >"$hdir/winnorm-$g.log" 2>/dev/null
     for host_name in native win; do
       [ "$(cat "$hdir/$host_name-$g.rc")" = 0 ] ||
-        echo "e2e: hostile: $host_name host, script $g: exit $(cat "$hdir/$host_name-$g.rc"): $(grep -v 'Read access denied' "$hdir/$host_name-$g.err" | tail -1)"
+        fail "$host_name host, script $g: exit $(cat "$hdir/$host_name-$g.rc"): $(grep -v 'Read access denied' "$hdir/$host_name-$g.err" | tail -1)"
       boxes_agree "$hdir/$host_name-$g.log" "$hdir/$host_name-$g.err" ||
         fail "script $g: the $host_name host's standard error does not list the message boxes of its call log"
     done
   done
-  "$hostile_table" check "$hdir/native" "$hdir/winnorm" >"$hdir/check" 2>&1
-  grep -v ': ok$' "$hdir/check" | sed 's/^/e2e: /'
+  "$hostile_table" check "$hdir/native" "$hdir/native" "$hdir/winnorm" "$hdir/win" >"$hdir/check" 2>&1
+  grep -v ': ok$' "$hdir/check" | sed "s/^hostile:/e2e: $name:/"
   line=$(grep -E '^hostile: [0-9]+ passed, [0-9]+ failed' "$hdir/check" | tail -1)
   if [ -z "$line" ]; then fail "no summary from the check"
   else
     passed=$((passed + $(sed -E 's/hostile: ([0-9]+) passed.*/\1/' <<<"$line")))
     failed=$((failed + $(sed -E 's/.* ([0-9]+) failed.*/\1/' <<<"$line")))
   fi
-fi
+}
+run_hostile hostile
+run_hostile hostile-fpu-traps --fpu-traps
 
 # Without a script the message boxes still reach the person: on standard error, and in the
 # call log when there is one.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "FuzzInput.h"
+#include "FuzzTraps.h"
 #include "arcview/Arcview.h"
 #include "arcview/ShapefileLayout.h"
 #include "arcview/ValueText.h"
@@ -72,24 +73,17 @@ TReference Reference(const std::string& path, std::uint8_t options) {
     return r;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+// The handler's listing of the column `options` picks, against the plain walk's.
+void ListColumn(const std::string& dbf, const std::string& shapes, std::uint8_t options) {
     static THeadlessBackend& ui = THeadlessBackend::Install();
     static TRecordingHost host{THostDescription{}};
-    static fuzz::TFuzzFolder folder;
-    static const std::string shp = WriteGoodShapes(folder);
-    static const std::string dbf = folder.Path("shapes.dbf");
-    if (size < 1) return 0;
-
-    fuzz::WriteBytes(dbf, data + 1, size - 1);
-    const TReference ref = Reference(dbf, data[0]);
+    const TReference ref = Reference(dbf, options);
     const std::string column = ref.Columns.empty() ? std::string("NOSUCH") : ref.Columns[0];
 
     ui.Reset();
     InitHostServices(host.Services());
     TFArcview form;
-    form.SHPSourceEdit->SetText(shp);
+    form.SHPSourceEdit->SetText(shapes);
     form.SelectColCombo->SetItems({"Select All", column});
     form.SelectColCombo->SetItemIndex(1);
     form.SelectValueCombo->SetItems({"left over"});
@@ -111,5 +105,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (listed != *ref.Values) Fail("the listing differs from the walk's values");
         if (!ui.MessageBoxes().empty()) Fail("a listing that worked showed a message");
     }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static fuzz::TFuzzFolder folder;
+    static const std::string shp = WriteGoodShapes(folder);
+    static const std::string dbf = folder.Path("shapes.dbf");
+    if (size < 1) return 0;
+
+    fuzz::WriteBytes(dbf, data + 1, size - 1);
+    const fuzz::TTrappingHost trapping;
+    fuzz::InPlugin([&] { ListColumn(dbf, shp, data[0]); });
     return 0;
 }

@@ -2,9 +2,11 @@
 // what it is asked) and, one argument a line, as a command line; and its bytes go through the
 // call log's writers. The log must stay
 // readable whatever the text: every string a valid JSON string of UTF-8 that reads back to the
-// very bytes written, every finite float written so that it reads back to the same float32.
+// very bytes written, every finite float written so that it reads back to the same float32,
+// and no float, a signalling NaN neither, raising a trap in the host's writer.
 #include <iconv.h>
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzTraps.h"
 #include "host/CallLog.h"
 #include "host/HostOptions.h"
 #include "host/Script.h"
@@ -102,7 +105,8 @@ std::string ReadBack(const std::string& json) {
 
 void CheckFloat(float value) {
     std::string text = FormatFloat32(value);
-    if (!std::isfinite(value)) {
+    // By its bits: a comparison of a signalling NaN would trap.
+    if ((std::bit_cast<std::uint32_t>(value) & 0x7F800000) == 0x7F800000) {
         if (text != "null") Fail("non-finite float not null", text);
         return;
     }
@@ -155,7 +159,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } catch (const EHostUsage&) {}
     }
 
-    // The call log's text and floats.
+    // The call log's text and floats, written inside the host's entries, where a host may
+    // run with floating-point exceptions unmasked (the parsing above runs before it does).
+    const fuzz::TTrappingHost trapping;
     if (ReadBack(JsonString(text)) != text) Fail("text does not read back", text);
     for (std::size_t i = 0; i + sizeof(float) <= size; i += sizeof(float)) {
         float value;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "FuzzInput.h"
+#include "FuzzTraps.h"
 #include "arcview/Arcview.h"
 #include "dbf/DBF.h"
 #include "host/RecordingHost.h"
@@ -84,30 +85,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::string base = folder.Path("shapes.");
 
     const fuzz::TImportFiles files = fuzz::SplitImport(data, size);
-    fuzz::WriteBytes(base + "shp", files.Shp);
-    fuzz::WriteBytes(base + "dbf", files.Dbf);
-    std::remove((base + "shx").c_str());
-    if (files.HasShx) fuzz::WriteBytes(base + "shx", files.Shx);
+    fuzz::WriteImport(files, base);
 
-    ui.Reset();
-    InitHostServices(host.Services());
-    TFArcview form;
-    form.TerrainCombo->SetItems({"Terrain", "Roads"});
-    form.TerrainCombo->SetItemIndex(files.Options & 0x80 ? 1 : 0);
-    form.SelectColCombo->SetItems({"Select All"});
-    form.SelectColCombo->SetItemIndex(0);
-    form.ImportButton->SetEnabled(true);
-    Import(ui, form, base);
+    const fuzz::TTrappingHost trapping;
+    fuzz::InPlugin([&] {
+        ui.Reset();
+        InitHostServices(host.Services());
+        TFArcview form;
+        form.TerrainCombo->SetItems({"Terrain", "Roads"});
+        form.TerrainCombo->SetItemIndex(files.Options & 0x80 ? 1 : 0);
+        form.SelectColCombo->SetItems({"Select All"});
+        form.SelectColCombo->SetItemIndex(0);
+        form.ImportButton->SetEnabled(true);
+        Import(ui, form, base);
 
-    // A column of the table (or, for a table without columns, one it does not have) and the
-    // empty value, which the records without a value match.
-    std::vector<std::string> columns = Columns(base + "dbf");
-    std::string column =
-        columns.empty() ? std::string("NAME") : columns[(files.Options & 0x7F) % columns.size()];
-    form.SelectColCombo->SetItems({"Select All", column});
-    form.SelectColCombo->SetItemIndex(1);
-    form.SelectValueCombo->SetItems({""});
-    form.SelectValueCombo->SetItemIndex(0);
-    Import(ui, form, base);
+        // A column of the table (or, for a table without columns, one it does not have) and
+        // the empty value, which the records without a value match.
+        std::vector<std::string> columns = Columns(base + "dbf");
+        std::string column = columns.empty() ? std::string("NAME")
+                                             : columns[(files.Options & 0x7F) % columns.size()];
+        form.SelectColCombo->SetItems({"Select All", column});
+        form.SelectColCombo->SetItemIndex(1);
+        form.SelectValueCombo->SetItems({""});
+        form.SelectValueCombo->SetItemIndex(0);
+        Import(ui, form, base);
+    });
     return 0;
 }

@@ -77,6 +77,14 @@ inline void WriteBytes(const std::string& path, const TBytes& bytes) {
     WriteBytes(path, bytes.data(), bytes.size());
 }
 
+// The import input's files as base + "shp", "shx" (or none) and "dbf".
+inline void WriteImport(const TImportFiles& files, const std::string& base) {
+    WriteBytes(base + "shp", files.Shp);
+    WriteBytes(base + "dbf", files.Dbf);
+    std::remove((base + "shx").c_str());
+    if (files.HasShx) WriteBytes(base + "shx", files.Shx);
+}
+
 // A folder of this process's own, removed when the process ends normally. A crash leaves it
 // behind on purpose: the files that caused it are then at hand.
 class TFuzzFolder {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "FuzzInput.h"
+#include "FuzzTraps.h"
 #include "arcview/Arcview.h"
 #include "host/RecordingHost.h"
 #include "hostapi/HostServices.h"
@@ -33,14 +34,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::string path = WriteGoodTable(folder);
 
     fuzz::WriteBytes(path, data, size);
-    ui.Reset();
-    InitHostServices(host.Services());
-    TFArcview form;
-    form.SHPSourceEdit->SetText(path);
-    try {
-        form.ParseSHPFile();
-    } catch (const EAssertionFailed&) {
-        // The probe's own report of a file it could not read.
-    }
+    const fuzz::TTrappingHost trapping;
+    fuzz::InPlugin([&] {
+        ui.Reset();
+        InitHostServices(host.Services());
+        TFArcview form;
+        form.SHPSourceEdit->SetText(path);
+        try {
+            form.ParseSHPFile();
+        } catch (const EAssertionFailed&) {
+            // The probe's own report of a file it could not read.
+        }
+    });
     return 0;
 }

@@ -1,5 +1,5 @@
 // fuzz-seeds FOLDER: writes small seed corpora for the fuzz targets from the sample data, in
-// FOLDER/import, FOLDER/probe, FOLDER/dbf, FOLDER/column and FOLDER/host.
+// FOLDER/import, FOLDER/probe, FOLDER/dbf, FOLDER/column, FOLDER/host and FOLDER/dialog.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     }
     try {
         const std::filesystem::path root = argv[1];
-        for (const char* kind : {"import", "probe", "dbf", "column", "host"})
+        for (const char* kind : {"import", "probe", "dbf", "column", "host", "dialog"})
             std::filesystem::create_directories(root / kind);
         auto put = [&](const char* kind, const std::string& name, const fuzz::TBytes& bytes) {
             fuzz::WriteBytes((root / kind / name).string(), bytes);
@@ -27,10 +27,14 @@ int main(int argc, char** argv) {
             files.Shp = sample::ShpBytes(layer.Shapes);
             files.Shx = sample::ShxBytes(layer.Shapes);
             files.Dbf = sample::DbfBytes(layer.Table);
+            fuzz::TImportFiles dialog = files;
+            dialog.Options = std::uint8_t(0x11 * (column + 1));  // a column, a value of it
             files.Options = std::uint8_t(column++);
             put("import", layer.Name, fuzz::JoinImport(files));
-            files.HasShx = false;  // the same records read front to back
+            put("dialog", layer.Name, fuzz::JoinImport(dialog));
+            files.HasShx = dialog.HasShx = false;  // the same records read front to back
             put("import", layer.Name + "-noindex", fuzz::JoinImport(files));
+            put("dialog", layer.Name + "-noindex", fuzz::JoinImport(dialog));
             put("probe", layer.Name, files.Shp);
             put("dbf", layer.Name, files.Dbf);
             fuzz::TBytes pick{files.Options};  // the column choice, then the table

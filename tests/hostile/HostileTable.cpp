@@ -1,16 +1,23 @@
-// The hostile-files table: each row is a shapefile set broken in one named way, made from a
-// valid set by patching one field at a known offset, with what the person sees (message
-// boxes, the count shown, the lists) and what reaches the host (every AddPoint, AddLine and
-// AddPolygon with its vertices). Both hosts run every row from one script each; the end-to-end
-// runner hands their logs to `check`, which wants each host to give the row's outcome and both
-// to give the same lines.
+// The hostile-files table: each row is a shapefile set broken or unusual in one named way,
+// made from a valid set by patching one field at a known offset (or by putting something that
+// is no file in place of one), with what the person sees (message boxes, the count shown, the
+// lists) and what reaches the host (every AddPoint, AddLine and AddPolygon with its vertices).
+// Both hosts run every row from one script each; the end-to-end runner hands their logs to
+// `check`, which wants each host to give the row's outcome, both to give the same lines, and
+// every file of the row to be byte for byte as it was made.
 //   hostile-table make FOLDER             every row's files and the scripts hostile-1..4.script
-//   hostile-table check NATIVE WIN        reads NATIVE-1.log.. and WIN-1.log..; one line per
+//   hostile-table check NATIVE NATIVE_FOLDER WIN WIN_FOLDER
+//                                         reads NATIVE-1.log.. and WIN-1.log.. and compares
+//                                         each host's files with what make wrote; one line per
 //                                         row, then "hostile: N passed, N failed"
+#include <sys/stat.h>
+
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <sstream>
@@ -60,10 +67,14 @@ std::size_t PointCell(std::size_t row, const std::string& column) {
     throw std::logic_error("no column " + column);
 }
 
+// What lies under a file's name: the file, or something a stream must not open.
+enum class TKind { File, Fifo, Folder, Device };
+
 struct TSet {
     TBytes Shp, Shx, Dbf;
     bool HasShx = true, HasDbf = true;
     std::string ShpExt = "shp", ShxExt = "shx", DbfExt = "dbf";
+    TKind ShpKind = TKind::File, ShxKind = TKind::File, DbfKind = TKind::File;
 };
 
 // Three points, (1,2) (3,4) (5,6), with a table of one text, number, date and logical column.
@@ -140,6 +151,35 @@ std::vector<TRow> Rows() {
             PatchU16LE(s.Dbf, kDbfHeaderLength, std::uint16_t(kPointTableHeader + extra));
         });
     };
+    // The points with a table of `fields` columns F1, F2, ..., the last holding the names:
+    // more than 1022 fields need a header longer than a signed 16-bit length can say.
+    auto wide = [&](int fields, int width) {
+        return points([fields, width](TSet& s) {
+            TDbfTable table;
+            for (int i = 1; i <= fields; ++i)
+                table.Columns.push_back({"F" + std::to_string(i), 'C', width});
+            for (const std::string& name : kNames) {
+                table.Rows.push_back({false, std::vector<std::string>(std::size_t(fields), "x")});
+                table.Rows.back().Cells.back() = name;
+            }
+            s.Dbf = DbfBytes(table);
+        });
+    };
+    auto wideColumns = [](int fields) {
+        std::vector<std::string> columns{"Select All"};
+        for (int i = 1; i <= fields; ++i) columns.push_back("F" + std::to_string(i));
+        return columns;
+    };
+    // The points with one file replaced by something that is no file.
+    auto special = [&](TKind TSet::*which, TKind kind) {
+        return points([which, kind](TSet& s) { s.*which = kind; });
+    };
+    auto notATable = [&](const char* name, TKind kind) {
+        return TRow{name, special(&TSet::DbfKind, kind), "import", {kE0117, kE0117}, "",
+                    "",   std::vector<std::string>{}};
+    };
+    const std::vector<std::string> kNotOpened{"ParseSHPFile (arcview, line 413)",
+                                              "ImportSHP (arcview, line 339)"};
     const double kNaN = std::numeric_limits<double>::quiet_NaN();
     const double kInf = std::numeric_limits<double>::infinity();
     const std::string kLine1 = "L[[10,10],[11,11]] L[[12,12],[13,13],[14,14]]";
@@ -151,14 +191,16 @@ std::vector<TRow> Rows() {
         });
     };
     return {
-        // Main files read without an index: the walk follows the Content Lengths. One that
-        // reaches past the end ends the import; a wrong one costs its record and the walk's
-        // step with the records after it.
-        {"shp-content-negative", unindexed(1, -1), "import", {}, "Completed", "P1,2"},
-        {"shp-content-zero", unindexed(1, 0), "import", {}, "Completed", "P1,2"},
-        {"shp-content-odd", unindexed(0, 11), "import", {}, "Completed", "P1,2"},
-        {"shp-content-huge", unindexed(1, 0x7FFFFFFF), "import", {}, "Completed", "P1,2"},
+        // Main files read without an index: the walk follows the Content Lengths, and where
+        // one leads to no record head the next record is looked for, so a lying length costs
+        // its own record at most: in the first, a middle and the last record.
+        {"shp-content-odd", unindexed(0, 11), "import", {}, "Completed", kAllPoints},
+        {"shp-content-past-next", unindexed(0, 24), "import", {}, "Completed", kAllPoints},
+        {"shp-content-negative", unindexed(1, -1), "import", {}, "Completed", "P1,2 P5,6"},
+        {"shp-content-zero", unindexed(1, 0), "import", {}, "Completed", "P1,2 P5,6"},
+        {"shp-content-huge", unindexed(1, 0x7FFFFFFF), "import", {}, "Completed", "P1,2 P5,6"},
         {"shp-content-beyond-end", unindexed(2, 11), "import", {}, "Completed", "P1,2 P3,4"},
+        {"shp-content-short-last", unindexed(2, 2), "import", {}, "Completed", "P1,2 P3,4"},
         // Read through the index, a record whose header contradicts its entry sends nothing.
         {"shp-content-against-index",
          points([](TSet& s) { PatchI32BE(s.Shp, Record(s, 1) + kContentLength, 9); }),
@@ -476,6 +518,47 @@ std::vector<TRow> Rows() {
          kColumns,
          std::vector<std::string>{"alpha", "gamma"}},
 
+        // Wide tables, up to the most fields a header can describe; the widest records are
+        // longer than a header's record length can state.
+        {"dbf-fields-1023",
+         wide(1023, 40),
+         "column F1023\nvalue gamma\nimport",
+         {},
+         "Completed",
+         "P5,6",
+         wideColumns(1023),
+         kNames},
+        {"dbf-fields-2046",
+         wide(2046, 8),
+         "column F2046\nvalue gamma\nimport",
+         {},
+         "Completed",
+         "P5,6",
+         wideColumns(2046),
+         kNames},
+
+        // Not files: a FIFO would wait for a writer and a device never end. Each is told as a
+        // file that cannot be read, at once: a main file by the probe's and the import's
+        // failure, a table by E0117; an index that cannot be read is not used.
+        {"shp-fifo", special(&TSet::ShpKind, TKind::Fifo), "import", kNotOpened, "", ""},
+        {"shp-device", special(&TSet::ShpKind, TKind::Device), "import", kNotOpened, "", ""},
+        {"shx-fifo", special(&TSet::ShxKind, TKind::Fifo), "import", {}, "Completed", kAllPoints},
+        {"shx-folder",
+         special(&TSet::ShxKind, TKind::Folder),
+         "import",
+         {},
+         "Completed",
+         kAllPoints},
+        {"shx-device",
+         special(&TSet::ShxKind, TKind::Device),
+         "import",
+         {},
+         "Completed",
+         kAllPoints},
+        notATable("dbf-fifo", TKind::Fifo),
+        notATable("dbf-folder", TKind::Folder),
+        notATable("dbf-device", TKind::Device),
+
         // Extensions in capitals find each other whatever the case of the chosen name.
         {"ext-upper-case",
          points([](TSet& s) {
@@ -524,6 +607,36 @@ bool ProbeStops(const TRow& row) {
     return !row.Messages.empty() && (row.Messages[0] == kE0115 || row.Messages[0] == kE0116);
 }
 
+// The row's files, as Make writes them: the regular ones with their bytes, the others by the
+// kind of thing under their name.
+struct TRowFile {
+    std::string Name;
+    TKind Kind;
+    const TBytes* Bytes;
+};
+std::vector<TRowFile> RowFiles(const TRow& row, const TSet& set) {
+    std::vector<TRowFile> files{{row.Name + "." + set.ShpExt, set.ShpKind, &set.Shp}};
+    if (set.HasShx) files.push_back({row.Name + "." + set.ShxExt, set.ShxKind, &set.Shx});
+    if (set.HasDbf) files.push_back({row.Name + "." + set.DbfExt, set.DbfKind, &set.Dbf});
+    return files;
+}
+
+void MakeFile(const std::string& path, const TRowFile& file) {
+    switch (file.Kind) {
+    case TKind::File: WriteFile(path, *file.Bytes); break;
+    case TKind::Fifo:
+        if (::mkfifo(path.c_str(), 0644) != 0) throw std::runtime_error("cannot make " + path);
+        break;
+    case TKind::Folder: std::filesystem::create_directory(path); break;
+    case TKind::Device: std::filesystem::create_symlink("/dev/zero", path); break;
+    }
+}
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 int Make(const std::string& folder) {
     const std::string dir = folder + "/";
     // A good file per script: a table open in one host process cannot be opened in another.
@@ -538,9 +651,7 @@ int Make(const std::string& folder) {
     std::vector<std::string> extension;
     for (const TRow& row : rows) {
         TSet set = row.Make();
-        WriteFile(dir + row.Name + "." + set.ShpExt, set.Shp);
-        if (set.HasShx) WriteFile(dir + row.Name + "." + set.ShxExt, set.Shx);
-        if (set.HasDbf) WriteFile(dir + row.Name + "." + set.DbfExt, set.Dbf);
+        for (const TRowFile& file : RowFiles(row, set)) MakeFile(dir + file.Name, file);
         extension.push_back(set.ShpExt);
     }
     for (int group = 0; group < kGroups; ++group) {
@@ -709,8 +820,21 @@ std::string Mismatch(const TRow& row, const TSegment& s) {
     return why.str();
 }
 
-// The logs are PREFIX-1.log to PREFIX-4.log of each host, one per script.
-int Check(const std::string& nativePrefix, const std::string& winPrefix) {
+// The row's files in `folder` that are no longer the bytes Make wrote.
+std::string Changed(const TRow& row, const std::string& folder) {
+    const TSet set = row.Make();
+    std::string changed;
+    for (const TRowFile& file : RowFiles(row, set))
+        if (file.Kind == TKind::File && ReadBytes(folder + "/" + file.Name) !=
+                                            std::string(file.Bytes->begin(), file.Bytes->end()))
+            changed += " " + file.Name;
+    return changed.empty() ? "" : " files changed:" + changed + ";";
+}
+
+// The logs are PREFIX-1.log to PREFIX-4.log of each host, one per script; each host's files in
+// a folder of its own.
+int Check(const std::string& nativePrefix, const std::string& nativeFolder,
+          const std::string& winPrefix, const std::string& winFolder) {
     const std::vector<TRow> rows = Rows();
     std::vector<std::vector<TSegment>> native, win;
     for (int group = 0; group < kGroups; ++group) {
@@ -726,8 +850,10 @@ int Check(const std::string& nativePrefix, const std::string& winPrefix) {
             why = " the run of a host ended before the row";
         } else {
             const TSegment &n = native[group][at], &w = win[group][at];
-            if (std::string m = Mismatch(row, n); !m.empty()) why += " shpimport:" + m;
-            if (std::string m = Mismatch(row, w); !m.empty()) why += " orvane-host:" + m;
+            if (std::string m = Mismatch(row, n) + Changed(row, nativeFolder); !m.empty())
+                why += " shpimport:" + m;
+            if (std::string m = Mismatch(row, w) + Changed(row, winFolder); !m.empty())
+                why += " orvane-host:" + m;
             if (why.empty() && n.Lines != w.Lines) why = " the hosts' call-log lines differ";
         }
         if (why.empty()) {
@@ -748,11 +874,13 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     try {
         if (args.size() == 2 && args[0] == "make") return Make(args[1]);
-        if (args.size() == 3 && args[0] == "check") return Check(args[1], args[2]);
+        if (args.size() == 5 && args[0] == "check")
+            return Check(args[1], args[2], args[3], args[4]);
     } catch (const std::exception& e) {
         std::cerr << "hostile-table: " << e.what() << "\n";
         return 1;
     }
-    std::cerr << "usage: hostile-table make FOLDER | check NATIVE_PREFIX WIN_PREFIX\n";
+    std::cerr << "usage: hostile-table make FOLDER | check NATIVE_PREFIX NATIVE_FOLDER "
+                 "WIN_PREFIX WIN_FOLDER\n";
     return 2;
 }

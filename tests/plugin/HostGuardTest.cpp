@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "host/FpuTraps.h"
 #include "plugin/Run.h"
 #include "tests/support/DialogFixture.h"
 
@@ -25,9 +26,10 @@ using testsupport::TTempFolder;
 constexpr int kEvery = INT_MAX;
 
 enum class THow {
-    Raise,   // RaiseException with the host's own code, or a C++ exception
-    Fault,   // a write through a null pointer
-    MessFpu  // another x87 control word and MXCSR, values left on the x87 stack, then Raise
+    Raise,     // RaiseException with the host's own code, or a C++ exception
+    Fault,     // a write through a null pointer
+    MessFpu,   // another x87 control word and MXCSR, values left on the x87 stack, then Raise
+    Overflow,  // a recursion that runs out of stack
 };
 
 // Calls of one entry, counted from 1, that raise.
@@ -72,9 +74,18 @@ void SetHostFpuModes() {
 }
 #endif
 
+// A page of stack a call, as deep as it takes: no stack is that deep.
+__attribute__((noinline)) int Recurse(volatile char* caller, unsigned depth) {
+    volatile char frame[4096];
+    frame[0] = char(caller ? caller[0] + 1 : 0);
+    if (depth > (1u << 30)) return frame[0];
+    return Recurse(frame, depth + 1) + frame[0];
+}
+
 [[noreturn]] void Fail(THow how) {
     switch (how) {
     case THow::Fault: *gNowhere = 1; break;
+    case THow::Overflow: Recurse(nullptr, 0); break;
     case THow::MessFpu:
 #if defined(_WIN32) && defined(__i386__)
         SetHostFpuModes();
@@ -133,8 +144,9 @@ void* RegistrationHead() { return reinterpret_cast<void*>(__readfsdword(0)); }
 // The text shown for a failure of the entry.
 std::string Shown(const std::string& entry, THow how = THow::Raise) {
 #ifdef _WIN32
-    return entry +
-           (how == THow::Fault ? " raised exception C0000005" : " raised exception E0484F53");
+    return entry + (how == THow::Fault      ? " raised exception C0000005"
+                    : how == THow::Overflow ? " raised exception C00000FD"
+                                            : " raised exception E0484F53");
 #else
     return entry + " raised an exception: host failure";
 #endif
@@ -164,9 +176,11 @@ protected:
         ui_->Reset();
     }
 
-    // One run that imports the three files in turn, with calls `failure` raising.
+    // One run that imports the files in turn, with calls `failure` raising; each export
+    // checked by traps_ where the case sets it.
     std::int32_t Run(TFailure failure, std::function<void()> afterImports = nullptr) {
         host_ = std::make_unique<TRecordingHost>(THostDescription{});
+        host_->OnCall = onCall_;
         gForward = host_->Services();
         THostServices services = gForward;
         auto serve = [&](THostEntryIndex entry, auto code) {
@@ -182,7 +196,7 @@ protected:
         gFailure = failure;
         counts_.clear();
         ui_->ClearMessageBoxes();
-        InitPlugin(&services);
+        Checked("InitPlugin", [&] { InitPlugin(&services); });
         ui_->SetModalDriver([this, afterImports](TForm&) {
             for (const std::string& file : files_) {
                 ui_->QueueOpenDialogResult(file);
@@ -195,12 +209,19 @@ protected:
 #ifdef _WIN32
         void* head = RegistrationHead();
 #endif
-        std::int32_t result = RunPlugin();
+        std::int32_t result = 0;
+        Checked("RunPlugin", [&] { result = RunPlugin(); });
 #ifdef _WIN32
         EXPECT_EQ(RegistrationHead(), head) << "a registration record was left behind";
 #endif
         gFailure = {};
         return result;
+    }
+    template <class F>
+    void Checked(const char* exportName, F&& call) {
+        if (traps_) traps_->BeforeExport();
+        call();
+        if (traps_) traps_->AfterExport(exportName);
     }
     std::vector<std::string> Calls() const {
         std::vector<std::string> calls;
@@ -223,6 +244,8 @@ protected:
     THeadlessBackend* ui_ = &THeadlessBackend::Install();
     std::unique_ptr<TRecordingHost> host_;
     std::vector<std::string> counts_;
+    std::function<void(const THostCall&)> onCall_;
+    TFpuTraps* traps_ = nullptr;
 };
 
 const std::vector<std::string> kWholeRun{
@@ -320,6 +343,26 @@ std::vector<TCase> Cases() {
                      {Shown("GetLayerInfo", THow::Fault)},
                      {"", "Completed", "Completed"},
                      Without(kWholeRun, {"GetLayerInfo", "AddPoint 1", "AddPoint 0.1"})});
+    // Each overflow uses up the stack's guard page, which the guard puts back: the second and
+    // the third in one run are caught like the first, and so is every one of the cases after.
+    cases.push_back({"OverflowInEveryPoint",
+                     {kAddPoint, 1, kEvery, THow::Overflow},
+                     1,
+                     {},
+                     kCompleted,
+                     Without(kWholeRun, {"AddPoint 1", "AddPoint 0.1"})});
+    cases.push_back({"OverflowInEveryLinePart",
+                     {kAddLine, 1, kEvery, THow::Overflow},
+                     1,
+                     {},
+                     kCompleted,
+                     Without(kWholeRun, {"AddLine 2", "AddLine 3", "AddLine 4"})});
+    cases.push_back({"OverflowInTheLayerOfEveryImport",
+                     {kGetLayerInfo, 2, kEvery, THow::Overflow},
+                     1,
+                     std::vector<std::string>(3, Shown("GetLayerInfo", THow::Overflow)),
+                     {"", "", ""},
+                     {"GetLandscapeInfo", "GetLayerInfo", "EndRun"}});
 #endif
     return cases;
 }
@@ -343,6 +386,49 @@ TEST_P(RaisingHost, IsContainedAndTheNextRunIsWhole) {
 
 INSTANTIATE_TEST_SUITE_P(Entries, RaisingHost, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// A host with floating-point exceptions unmasked, as the hosts of the most common Windows
+// component library run, is not ended by bad data: a NaN point, a vertex beyond float range
+// and, only shown, bounds that are a signalling NaN. It finds its own modes in every entry,
+// also after an export it called from inside one, and gets its environment back exactly from
+// every export, though the plug-in's work raised flags of every kind.
+TEST_F(HostGuard, AHostWithUnmaskedExceptionsIsNotEndedAndGetsItsEnvironmentBack) {
+    TTempFolder dir;
+    auto nanPoints =
+        sample::ShpBytes({TShapeKind::Point, {TShape{{{{1, 1}}}}, TShape{{{{2, 2}}}}}});
+    sample::PatchI32LE(nanPoints, 100 + 8 + 4 + 4, 0x7FF80000);  // the first point's X
+    sample::PatchI32LE(nanPoints, 36, 1);                        // MinX, a signalling NaN
+    sample::PatchI32LE(nanPoints, 40, 0x7FF00000);
+    sample::WriteFile(dir.Path("nan.shp"), nanPoints);
+    auto huge = sample::ShpBytes({TShapeKind::PolyLine, {TShape{{{{0, 0}, {1, 1}}}}}});
+    sample::PatchF64LE(huge, 100 + 8 + 44 + 4 + 16 + 8, -1e39);  // the second vertex's Y
+    sample::WriteFile(dir.Path("huge.shp"), huge);
+    for (const char* name : {"nan", "huge"}) {
+        sample::WriteFile(dir.Path(std::string(name) + ".dbf"),
+                          sample::DbfBytes({{{"ID", 'N', 4}}, {{false, {"1"}}, {false, {"2"}}}}));
+        files_.push_back(dir.Path(std::string(name) + ".shp"));
+    }
+
+    TFpuTraps traps;
+    traps_ = &traps;
+    onCall_ = [&](const THostCall& call) {
+        traps.InEntry(call.Entry);
+        if (call.Entry != "EndRun") return;
+        char name[32];
+        std::int32_t kind;
+        Checked("DescribePlugin", [&] { DescribePlugin(name, &kind); });
+        traps.InEntry("EndRun, after DescribePlugin,");
+    };
+    EXPECT_EQ(Run({}), 1);
+    traps_ = nullptr;
+    EXPECT_EQ(traps.Problem(), "");
+    std::vector<std::string> whole = kWholeRun;
+    whole.pop_back();
+    for (const char* call : {"GetLayerInfo", "AddPoint 2", "GetLayerInfo", "AddLine 2", "EndRun"})
+        whole.push_back(call);
+    EXPECT_EQ(Calls(), whole);
+    EXPECT_EQ(host_->Calls()[host_->Calls().size() - 2].Vertices[1].Y, 0.0f);
+}
 
 #if defined(_WIN32) && defined(__i386__)
 // The host's floating-point modes and its abandoned x87 values stay behind the boundary: the

@@ -320,10 +320,21 @@ public:
     TListPeer(HWND hwnd, TComboBox& list, TFormPeer& form)
         : TInputPeer(hwnd, list, form, false), list_(list) {}
 
+    // A list of a million values fills in one go: its storage reserved first, so it does not
+    // grow a copy at a time, and not drawn until it is full.
     void SetItems(const std::vector<std::string>& items) override {
-        SendMessageA(Window(), CB_RESETCONTENT, 0, 0);
+        HWND list = Window();
+        SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+        SendMessageA(list, CB_RESETCONTENT, 0, 0);
+        if (!items.empty()) {
+            std::size_t bytes = 0;
+            for (const std::string& item : items) bytes += item.size() + 1;
+            SendMessageA(list, CB_INITSTORAGE, items.size(), static_cast<LPARAM>(bytes));
+        }
         for (const std::string& item : items)
-            SendMessageA(Window(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+            SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+        SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(list, nullptr, TRUE);
     }
     int ItemIndex() const override {
         const auto index = SendMessageA(Window(), CB_GETCURSEL, 0, 0);

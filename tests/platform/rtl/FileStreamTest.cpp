@@ -13,6 +13,10 @@
 #include "tests/support/Raises.h"
 #include "tests/support/TempFolder.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace fs = std::filesystem;
 using testsupport::Raises;
 using testsupport::TMatch;
@@ -264,6 +268,33 @@ TEST_F(FileStreamTest, OpenFailuresNameTheFile) {
     }
     EXPECT_THROW(TFileStream(dir_.Folder(), TFileMode::OpenRead), EFOpenError);
     EXPECT_THROW(TFileStream(PathOf("no/such/folder.bin"), TFileMode::Create), EFOpenError);
+}
+
+// What is not a regular file is not opened in any mode, at once: a FIFO would wait for its
+// writer and a device would never end, and neither counts as an existing file.
+TEST_F(FileStreamTest, OnlyRegularFilesOpen) {
+    std::vector<std::pair<const char*, std::string>> cases{{"folder", dir_.Folder()}};
+#ifdef _WIN32
+    cases.push_back({"device", "NUL"});
+    cases.push_back({"device under a file's name", PathOf("CON.dbf")});
+#else
+    const std::string fifo = PathOf("fifo.shp");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    cases.push_back({"FIFO", fifo});
+    cases.push_back({"device", "/dev/zero"});
+    const std::string link = PathOf("device.dbf");
+    fs::create_symlink("/dev/null", link);
+    cases.push_back({"link to a device", link});
+#endif
+    for (const auto& [what, path] : cases) {
+        SCOPED_TRACE(what);
+        for (TFileMode mode : {TFileMode::OpenRead, TFileMode::OpenReadDenyWrite,
+                               TFileMode::OpenReadWrite, TFileMode::Create})
+            EXPECT_THROW(TFileStream(path, mode), EFOpenError);
+#ifndef _WIN32
+        EXPECT_FALSE(rtl::FileExists(path));
+#endif
+    }
 }
 
 TEST_F(FileStreamTest, FileExistsAndNameCase) {

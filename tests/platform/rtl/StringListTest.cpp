@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
-#include <set>
+#include <string>
+#include <vector>
 
 #include "platform/rtl/StringList.h"
 
@@ -36,31 +38,59 @@ TEST(StringList, SortedWithoutDuplicatesKeepingTheFirstForm) {
     TStringList list;
     for (const char* s : {"beta", "Alpha", "alpha", "Gamma", "BETA", "a", "gamma"}) list.Add(s);
     EXPECT_EQ(list.Strings(), (std::vector<std::string>{"a", "Alpha", "beta", "Gamma"}));
-    EXPECT_EQ(list.Add("ALPHA"), 1u);  // the index of the entry that is there
-    EXPECT_EQ(list.Add("b"), 2u);      // the index where it went
+    list.Add("ALPHA");
+    EXPECT_EQ(list.Count(), 4u);
+    // Added after the list was read: in its place when it is read again.
+    list.Add("b");
     EXPECT_EQ(list.Count(), 5u);
     EXPECT_EQ(list[2], "b");
+    EXPECT_EQ(list.TakeStrings(), (std::vector<std::string>{"a", "Alpha", "b", "beta", "Gamma"}));
+    EXPECT_EQ(list.Count(), 0u);
+    for (const char* s : {"b", "A", "a", "B"}) list.Add(s);
+    EXPECT_EQ(list.Strings(), (std::vector<std::string>{"A", "b"}));
     list.Clear();
     EXPECT_EQ(list.Count(), 0u);
+    list.Add("a");
+    EXPECT_EQ(list.Strings(), std::vector<std::string>{"a"});
 }
 
-TEST(StringList, ManyInsertionsStaySortedAndUnique) {
-    std::mt19937 random(12345);
-    const std::string letters = "aAbBcC";
-    TStringList list;
-    std::set<std::string> folded;
-    for (int i = 0; i < 3000; ++i) {
-        std::string s(1 + random() % 4, ' ');
-        for (char& c : s) c = letters[random() % letters.size()];
-        const std::size_t at = list.Add(s);
-        ASSERT_EQ(rtl::AnsiCompareText(list[at], s), 0);
-        std::string lower = s;
-        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        folded.insert(lower);
+// The list as it used to be made: each text put into its place by a binary search, unless
+// an equal one is there. The list must hold exactly that, whatever the order texts come in.
+std::vector<std::string> InsertedOneByOne(const std::vector<std::string>& texts) {
+    std::vector<std::string> sorted;
+    for (const std::string& text : texts) {
+        auto place = std::lower_bound(sorted.begin(), sorted.end(), text,
+                                      [](const std::string& held, const std::string& t) {
+                                          return rtl::AnsiCompareText(held, t) < 0;
+                                      });
+        if (place == sorted.end() || rtl::AnsiCompareText(*place, text) != 0)
+            sorted.insert(place, text);
     }
-    ASSERT_EQ(list.Count(), folded.size());
-    for (std::size_t i = 1; i < list.Count(); ++i)
-        EXPECT_LT(rtl::AnsiCompareText(list[i - 1], list[i]), 0) << list[i - 1] << " / " << list[i];
+    return sorted;
+}
+
+TEST(StringList, HoldsWhatInsertingOneByOneGives) {
+    std::mt19937 random(12345);
+    const std::vector<std::string> pieces = {"a", "A",    "b", "B",    "\xE4", "\xC4", "-",   "'",
+                                             "s", "\xDF", "e", "\xE9", " ",    "1",    "\xAD"};
+    for (int count : {3000, 20000}) {
+        std::vector<std::string> texts;
+        for (int i = 0; i < count; ++i) {
+            std::string s;
+            for (std::size_t n = 1 + random() % 5; n > 0; --n)
+                s += pieces[random() % pieces.size()];
+            texts.push_back(s);
+        }
+        if (count > 3000) {
+            // Many distinct texts: the index grows many times over.
+            for (int i = 0; i < count; ++i) texts.push_back("name " + std::to_string(i * 7919));
+        }
+        TStringList list;
+        for (const std::string& s : texts) list.Add(s);
+        const std::vector<std::string> expected = InsertedOneByOne(texts);
+        ASSERT_EQ(list.Count(), expected.size());
+        EXPECT_TRUE(list.Strings() == expected);
+    }
 }
 
 }  // namespace
