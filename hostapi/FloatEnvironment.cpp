@@ -31,6 +31,8 @@ void SetInnermost(TPluginFloatEnvironment* environment) { gInnermost = environme
 
 #if defined(__i386__) || defined(__x86_64__)
 
+constexpr std::uint32_t kMxcsrFlags = 0x003F;
+
 std::uint16_t ControlWord() {
     std::uint16_t controlWord;
     asm volatile("fnstcw %0" : "=m"(controlWord));
@@ -53,7 +55,9 @@ void SetModes(std::uint16_t fromControlWord, std::uint32_t fromMxcsr, std::uint1
         if (status & ~controlWord & 0x3F) asm volatile("fnclex" : : : "memory");
         asm volatile("fldcw %0" : : "m"(controlWord) : "memory");
     }
-    if (fromMxcsr != mxcsr) asm volatile("ldmxcsr %0" : : "m"(mxcsr) : "memory");
+    // MXCSR's flags are nobody's modes: an unmasked one raises nothing until an SSE instruction
+    // meets its exception anew, so only the masks and the rounding are switched.
+    if ((fromMxcsr ^ mxcsr) & ~kMxcsrFlags) asm volatile("ldmxcsr %0" : : "m"(mxcsr) : "memory");
 }
 
 #endif
@@ -78,7 +82,10 @@ void ResetModes(std::uint16_t controlWord, std::uint32_t mxcsr) {
 TPluginFloatEnvironment::TPluginFloatEnvironment() : outer_(Innermost()) {
     // fnstenv masks every x87 exception once it has stored them; the plug-in's modes follow.
     asm volatile("fnstenv %0\n\tstmxcsr %1" : "=m"(x87_), "=m"(mxcsr_) : : "memory");
-    ResetModes(StoredControlWord(x87_) | kX87Masks, (mxcsr_ | kSseMasks) & ~kSseFlags);
+    const std::uint16_t controlWord = StoredControlWord(x87_) | kX87Masks;
+    const std::uint32_t mxcsr = (mxcsr_ | kSseMasks) & ~kSseFlags;
+    ResetModes(controlWord, mxcsr);
+    sameModes_ = controlWord == StoredControlWord(x87_) && ((mxcsr ^ mxcsr_) & ~kSseFlags) == 0;
     SetInnermost(this);
 }
 
@@ -91,6 +98,10 @@ TPluginFloatEnvironment::~TPluginFloatEnvironment() {
 
 TPluginFloatEnvironment::TPluginFloatEnvironment() : outer_(Innermost()) {
     std::feholdexcept(&host_);
+#if defined(__x86_64__)
+    sameModes_ =
+        ControlWord() == host_.__control_word && ((Mxcsr() ^ host_.__mxcsr) & ~kMxcsrFlags) == 0;
+#endif
     SetInnermost(this);
 }
 
@@ -102,10 +113,12 @@ TPluginFloatEnvironment::~TPluginFloatEnvironment() {
 #endif
 
 // Only the modes are switched for an entry, not the whole environment: an entry is called for
-// every part that an import hands over.
+// every part that an import hands over. A host whose modes are the plug-in's (every exception
+// masked, as most hosts run) needs no switch at all; on 32-bit Windows the guard still puts
+// back whatever an entry changes.
 THostFloatEnvironment::THostFloatEnvironment() {
     const TPluginFloatEnvironment* host = Innermost();
-    if (!host) return;
+    if (!host || host->sameModes_) return;
     switched_ = true;
 #if defined(__i386__) || defined(__x86_64__)
     controlWord_ = ControlWord();
