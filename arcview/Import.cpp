@@ -7,25 +7,25 @@
 // is still found where its predecessor ends. Without an index, a Content Length that lies
 // costs no more: where it leads to no record head, the next record is looked for.
 #include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
+#include <exception>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "arcview/Arcview.h"
+#include "arcview/ColumnSelection.h"
 #include "arcview/CompanionTable.h"
+#include "arcview/ImportWorkers.h"
+#include "arcview/IndexPlan.h"
+#include "arcview/Narrowing.h"
+#include "arcview/ShapeRecords.h"
 #include "arcview/ShapefileLayout.h"
 #include "arcview/Unexpected.h"
-#include "arcview/ValueText.h"
 #include "dbf/DBF.h"
 #include "platform/rtl/ByteCursor.h"
 #include "platform/rtl/ByteReader.h"
@@ -36,26 +36,25 @@
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ORV_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORV_ASAN 1
+#endif
+#endif
+#if defined(ORV_ASAN)
+#include <sanitizer/asan_interface.h>
+#define ORV_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
+#define ORV_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
+#else
+#define ORV_POISON(address, size) ((void)(address), (void)(size))
+#define ORV_UNPOISON(address, size) ((void)(address), (void)(size))
+#endif
+
 namespace {
 
 using namespace shp;
-
-constexpr std::size_t kRecordHeaderSize = 8;
-constexpr std::size_t kIndexEntrySize = 8;
-
-constexpr std::size_t kPointContentSize = 20;  // own type, X, Y
-constexpr std::size_t kPartsHeadSize = 44;     // own type, box, NumParts, NumPoints
-constexpr std::size_t kNumPartsOffset = 36;    // NumPoints follows
-constexpr std::size_t kPointSize = 16;
-
-// Rounds to the nearest float32; false when that is not a finite value. Values within half a
-// unit above the largest float still round to it.
-constexpr double kFloatLimit = double(std::numeric_limits<float>::max()) + 0x1p103;
-bool Narrow(double value, float& result) {
-    if (!(std::fabs(value) < kFloatLimit)) return false;
-    result = static_cast<float>(value);
-    return true;
-}
 
 // Disables what could start a second import or change this one's inputs, and puts every
 // control's state back however the import ends. The terrain list stays live: a change applies
@@ -93,36 +92,8 @@ struct TMainFile {
         : stream(name, TFileMode::OpenRead),
           size(stream.Size()),
           header(ReadMainFileHeader(stream)),
-          window(stream) {}
+          window(stream, ReadWindowFor(size)) {}
 };
-
-// The .shx: entry i gives where record i lies and its content length.
-struct TIndexFile {
-    std::unique_ptr<TFileStream> stream;
-    std::unique_ptr<TReadWindow> window;
-    std::int64_t entries = 0;
-};
-
-// The index serves when it says it is one and holds whole entries; otherwise the main file is
-// read front to back.
-TIndexFile OpenIndex(const std::string& name) {
-    TIndexFile index;
-    if (!rtl::FileExists(name)) return index;
-    try {
-        auto stream = std::make_unique<TFileStream>(name, TFileMode::OpenRead);
-        std::int64_t size = stream->Size();
-        if (size < std::int64_t(kFileHeaderSize) ||
-            (size - std::int64_t(kFileHeaderSize)) % std::int64_t(kIndexEntrySize) != 0)
-            return index;
-        if (!ReadFileHeader(*stream).HasFileCode()) return index;
-        index.entries = (size - std::int64_t(kFileHeaderSize)) / std::int64_t(kIndexEntrySize);
-        index.window = std::make_unique<TReadWindow>(*stream);
-        index.stream = std::move(stream);
-    } catch (const EStreamError&) {
-        index = TIndexFile();
-    }
-    return index;
-}
 
 // The count that the dialog shows, and the only place where the import lets the dialog
 // breathe. Under Wine a SetWindowText alone costs a round trip to the server, so the count is
@@ -130,6 +101,11 @@ TIndexFile OpenIndex(const std::string& name) {
 // kRefreshInterval has passed. What the controls say is read at the same moments: the terrain
 // list is the one control a person can change during the import, and only while messages are
 // processed.
+//
+// Even the clock costs more than a small record, so it is read every `stride_` records: the
+// stride doubles while readings find the clock hardly moved (a run of small records) and
+// halves when it has moved far (large ones), which keeps the readings rare and the count on
+// time.
 class TProgress {
 public:
     static constexpr std::uint64_t kRefreshInterval = 30;  // milliseconds
@@ -139,7 +115,16 @@ public:
     // Counts the next record; shows it when it is due.
     void BeginRecord() {
         ++count_;
-        if (count_ == 1 || Application().TickCount() - lastRefresh_ >= kRefreshInterval) Refresh();
+        if (--untilReading_ > 0) return;
+        const std::uint64_t now = Application().TickCount();
+        const std::uint64_t sinceReading = now - lastReading_;
+        lastReading_ = now;
+        if (sinceReading < kRefreshInterval / 8)
+            stride_ = std::min(2 * stride_, kMaxStride);
+        else if (sinceReading >= kRefreshInterval / 2)
+            stride_ = std::max<long long>(1, stride_ / 2);
+        untilReading_ = stride_;
+        if (count_ == 1 || now - lastRefresh_ >= kRefreshInterval) Refresh();
     }
     // Shows the current record's number, whatever was shown last.
     void ShowCount() {
@@ -149,30 +134,212 @@ public:
     int LayerIndex() const { return layerIndex_; }
 
 private:
+    static constexpr long long kMaxStride = 1024;
+
     void Refresh() {
         ShowCount();
         Application().ProcessMessages();
         layerIndex_ = form_.TerrainCombo->ItemIndex();
-        lastRefresh_ = Application().TickCount();
+        lastRefresh_ = lastReading_ = Application().TickCount();
     }
 
     TFArcview& form_;
     long long count_ = 0, shown_ = 0;
-    std::uint64_t lastRefresh_ = 0;
+    long long stride_ = 1, untilReading_ = 1;
+    std::uint64_t lastRefresh_ = 0, lastReading_ = 0;
     int layerIndex_ = -1;
 };
 
-// A record's header or an index entry: two big-endian words, the second the length of the
-// record's content in 16-bit words. Both are unsigned here: a negative length is as far beyond
-// the file as a huge one.
-struct TRecordHead {
-    std::int64_t first;  // the record number, or in an entry the record's offset in words
-    std::int64_t contentBytes;
+// The one vertex buffer of an import: every part is decoded into it, so it grows to the
+// largest part and is released when the import ends, however it ends. A part's vertices are
+// valid while its host call lasts; the room behind them is poisoned in sanitized builds, so a
+// write beyond the part is found as if the buffer had the part's size.
+class TPartBuffer {
+public:
+    TPartBuffer() = default;
+    ~TPartBuffer() { Unpoison(capacity_); }
+    TPartBuffer(const TPartBuffer&) = delete;
+    TPartBuffer& operator=(const TPartBuffer&) = delete;
+
+    // Room for `count` vertices, or nullptr when no buffer that large can be had.
+    TVertex2* Reserve(std::size_t count) {
+        if (count > capacity_) {
+            Unpoison(capacity_);
+            // Doubling keeps a file of slowly growing parts from reallocating at every part.
+            const std::size_t grown = std::max(count, std::min(2 * capacity_, kMaxDoubling));
+            if (!Grow(grown) && !Grow(count)) {
+                Poison(0);
+                return nullptr;
+            }
+        }
+        Poison(count);
+        return storage_.get();
+    }
+
+private:
+    static constexpr std::size_t kMaxDoubling = std::size_t(1) << 20;  // vertices
+
+    bool Grow(std::size_t count) {
+        storage_.reset();
+        capacity_ = 0;
+        try {
+            storage_.reset(new TVertex2[count]);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        capacity_ = count;
+        return true;
+    }
+    // Everything from `count` on is out of bounds; Unpoison gives the first `count` back.
+    void Poison(std::size_t count) {
+        Unpoison(count);
+        ORV_POISON(storage_.get() + count, (capacity_ - count) * sizeof(TVertex2));
+    }
+    void Unpoison(std::size_t count) { ORV_UNPOISON(storage_.get(), count * sizeof(TVertex2)); }
+
+    std::unique_ptr<TVertex2[]> storage_;
+    std::size_t capacity_ = 0;
 };
-inline TRecordHead DecodeHead(const unsigned char* bytes) {
-    rtl::TByteCursor cursor(bytes, kRecordHeaderSize);
-    const std::int64_t first = cursor.U32BE();
-    return {first, 2 * std::int64_t(cursor.U32BE())};
+
+// Hands one point to the host: its coordinates with the fetched layer's values, into the
+// terrain list's current layer.
+void SendPoint(const TProgress& progress, float x, float y) {
+    const TLayerInfo& layer = LayerInfo();
+    float p1, p2;
+    // A point that the host cannot hold as float32 is left out, not moved.
+    if (!NarrowValue(LoadParam(layer.PointParam1Bytes), p1) ||
+        !NarrowValue(LoadParam(layer.PointParam2Bytes), p2))
+        return;
+    TPointRecord& record = PointRecord();
+    record.LayerIndex = progress.LayerIndex();
+    record.X = x;
+    record.Y = y;
+    record.Param1 = p1;
+    record.Param2 = p2;
+    try {
+        HostAddPoint();
+    } catch (const std::exception&) {
+        // The host refused this point; the import goes on with the next.
+    }
+}
+
+// The host entry that takes the parts of the file's shape type, and its record.
+struct TPartEntry {
+    TPartRecord* Record = nullptr;
+    void (*HandOver)() = nullptr;
+};
+TPartEntry PartEntryFor(std::int32_t fileShapeType) {
+    if (fileShapeType == kPolyLineShape) return {&LineRecord(), &HostAddLine};
+    if (fileShapeType == kPolygonShape) return {&PolygonRecord(), &HostAddPolygon};
+    return {};
+}
+
+// Hands one part to the host: one call, its vertices valid while the call lasts.
+void SendPart(const TProgress& progress, const TPartEntry& entry, const TVertex2* vertices,
+              std::int32_t count) {
+    TPartRecord& record = *entry.Record;
+    record.LayerIndex = progress.LayerIndex();
+    record.VertexCount = count;
+    record.Vertices = const_cast<TVertex2*>(vertices);
+    try {
+        entry.HandOver();
+    } catch (const std::exception&) {
+        // The host refused this part; the next one is still offered.
+    }
+    record.Vertices = nullptr;  // the host keeps no address, and neither do we
+}
+
+// Decodes each part into the import's part buffer and hands it over before anything of the
+// next part is read.
+class THostSink : public TPartSink {
+public:
+    THostSink(const TProgress& progress, const TPartEntry& entry, TPartBuffer& parts)
+        : progress_(progress), entry_(entry), parts_(parts) {}
+    TVertex2* BeginPart(std::int64_t count) override {
+        count_ = std::int32_t(count);
+        return vertices_ = parts_.Reserve(std::size_t(count));
+    }
+    void EndPart() override { SendPart(progress_, entry_, vertices_, count_); }
+
+private:
+    const TProgress& progress_;
+    const TPartEntry& entry_;
+    TPartBuffer& parts_;
+    TVertex2* vertices_ = nullptr;
+    std::int32_t count_ = 0;
+};
+
+// What the transfer of one record needs on the importing thread.
+struct TTransfer {
+    TProgress& progress;
+    TReadWindow& window;
+    std::int32_t fileShapeType;
+    TPartEntry entry;
+    TPartBuffer& parts;
+};
+
+// One record's content, read by the layout of the file's shape type. A record that is not
+// selected sends nothing, so its points are not even decoded; a type the import does not know
+// sends nothing either.
+void TransferRecord(TTransfer& t, std::int64_t content, bool selected) {
+    if (!selected) return;
+    if (t.fileShapeType == kPointShape) {
+        float x, y;
+        if (DecodePoint(t.window, content, x, y)) SendPoint(t.progress, x, y);
+    } else if (t.entry.Record) {
+        THostSink sink(t.progress, t.entry, t.parts);
+        DecodeParts(t.window, content, t.fileShapeType, sink);
+    }
+}
+
+// The run's failure, where the selection or the index failed after its records.
+void RaiseRunFailure(const TRun& run, TProgress& progress) {
+    if (!run.Failure) return;
+    if (run.FailureCounted) progress.BeginRecord();
+    std::rethrow_exception(run.Failure);
+}
+
+// One run's records, read on this thread.
+void ImportRun(TTransfer& t, const TRun& run) {
+    TRunReader reader(run, t.window);
+    for (std::size_t i = 0; i < run.Count(); ++i) {
+        t.progress.BeginRecord();
+        TPlannedRecord record;
+        if (run.Read(i) && reader.Seek(i, record)) TransferRecord(t, record.Content, true);
+    }
+    RaiseRunFailure(run, t.progress);
+}
+
+// The records through the index, read run by run on this thread.
+void ImportIndexed(TTransfer& t, TIndexPlanner& planner) {
+    TRun run;
+    while (planner.Plan(run)) ImportRun(t, run);
+}
+
+// The records through the index, decoded by the workers: the same host calls in the same order
+// as ImportIndexed makes them.
+void ImportIndexed(TTransfer& t, TIndexPlanner& planner, TImportWorkers& workers) {
+    const std::function<bool(TRun&)> plan = [&](TRun& run) { return planner.Plan(run); };
+    while (TDecodedRun* decoded = workers.Next(plan)) {
+        const TRun& run = decoded->Run;
+        if (decoded->Local) {
+            ImportRun(t, run);
+            continue;
+        }
+        for (std::size_t i = 0; i < run.Count(); ++i) {
+            t.progress.BeginRecord();
+            const bool failed = decoded->Failure && decoded->FailedAt == i;
+            if (!run.Read(i) && !failed) continue;
+            const TDecodedRun::TRecord& record = decoded->Records[i];
+            if (record.Point) SendPoint(t.progress, record.X, record.Y);
+            for (std::uint32_t p = record.FirstPart; p < record.FirstPart + record.Parts; ++p) {
+                const TDecodedRun::TPart& part = decoded->Parts[p];
+                SendPart(t.progress, t.entry, decoded->Vertices() + part.First, part.Count);
+            }
+            if (failed) std::rethrow_exception(decoded->Failure);
+        }
+        RaiseRunFailure(decoded->Run, t.progress);
+    }
 }
 
 // Without an index the next record is found where the one before ends by its Content Length.
@@ -232,186 +399,51 @@ std::optional<std::int64_t> FindRecordHead(TReadWindow& window, std::int64_t fro
     return std::nullopt;
 }
 
-// What the transfer routines need while one record is read.
-struct TTransfer {
-    TProgress& progress;
-    TReadWindow& window;
-    std::int32_t fileShapeType;
-};
-
-void TransferPoint(TTransfer& t, std::int64_t content, bool selected) {
-    if (content < std::int64_t(kPointContentSize) || !selected) return;
-    const unsigned char* bytes = t.window.Peek(kPointContentSize);
-    if (!bytes) return;
-    rtl::TByteCursor point(bytes, kPointContentSize);
-    if (point.I32LE() != kPointShape) return;
-
-    const TLayerInfo& layer = LayerInfo();
-    float x, y, p1, p2;
-    // A point that the host cannot hold as float32 is left out, not moved.
-    if (!Narrow(point.F64LE(), x) || !Narrow(point.F64LE(), y) ||
-        !Narrow(LoadParam(layer.PointParam1Bytes), p1) ||
-        !Narrow(LoadParam(layer.PointParam2Bytes), p2))
-        return;
-    TPointRecord& record = PointRecord();
-    record.LayerIndex = t.progress.LayerIndex();
-    record.X = x;
-    record.Y = y;
-    record.Param1 = p1;
-    record.Param2 = p2;
-    try {
-        HostAddPoint();
-    } catch (const std::exception&) {
-        // The host refused this point; the import goes on with the next.
-    }
-}
-
-// Coordinates are little-endian float64; one outside the float32 range becomes 0.
-inline double LoadCoordinate(const unsigned char* bytes) {
-    if constexpr (std::endian::native == std::endian::little) {
-        double value;
-        std::memcpy(&value, bytes, sizeof value);
-        return value;
-    } else {
-        return rtl::LoadF64LE(bytes);
-    }
-}
-inline float NarrowCoordinate(double value) {
-    return std::fabs(value) < kFloatLimit ? static_cast<float>(value) : 0.0f;
-}
-
-// The loop where a large import spends its time. With SSE2 two points at a time: both
-// coordinates narrowed together, and the out-of-range ones (the comparison is false for NaN)
-// masked to 0, exactly as NarrowCoordinate does one by one.
-void NarrowPoints(const unsigned char* points, TVertex2* vertices, std::size_t count) {
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    if constexpr (std::endian::native == std::endian::little) {
-        const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
-        const __m128d limit = _mm_set1_pd(kFloatLimit);
-        for (; i + 2 <= count; i += 2) {
-            const __m128d first =
-                _mm_loadu_pd(reinterpret_cast<const double*>(points + i * kPointSize));
-            const __m128d second =
-                _mm_loadu_pd(reinterpret_cast<const double*>(points + (i + 1) * kPointSize));
-            const __m128 inRange =
-                _mm_shuffle_ps(_mm_castpd_ps(_mm_cmplt_pd(_mm_and_pd(first, magnitude), limit)),
-                               _mm_castpd_ps(_mm_cmplt_pd(_mm_and_pd(second, magnitude), limit)),
-                               _MM_SHUFFLE(2, 0, 2, 0));
-            const __m128 narrowed = _mm_movelh_ps(_mm_cvtpd_ps(first), _mm_cvtpd_ps(second));
-            _mm_storeu_ps(&vertices[i].X, _mm_and_ps(narrowed, inRange));
-        }
-    }
-#endif
-    for (; i < count; ++i) {
-        vertices[i].X = NarrowCoordinate(LoadCoordinate(points + i * kPointSize));
-        vertices[i].Y = NarrowCoordinate(LoadCoordinate(points + i * kPointSize + 8));
-    }
-}
-
-// Decodes `count` points from the window into `vertices`, in spans that the window holds.
-void ReadPoints(TReadWindow& window, std::int64_t count, TVertex2* vertices) {
-    const std::int64_t span = std::int64_t(window.Capacity() / kPointSize);
-    while (count > 0) {
-        const std::size_t n = std::size_t(std::min(count, span));
-        const unsigned char* points = window.Need(n * kPointSize);
-        NarrowPoints(points, vertices, n);
-        vertices += n;
-        window.Skip(std::int64_t(n * kPointSize));
-        count -= std::int64_t(n);
-    }
-}
-
-// The record's part starts, decoded from the window.
-std::vector<std::int32_t> ReadPartStarts(TReadWindow& window, std::int64_t numParts) {
-    std::vector<std::int32_t> starts(static_cast<std::size_t>(numParts));
-    const std::size_t span = window.Capacity() / sizeof(std::int32_t);
-    for (std::size_t done = 0; done < starts.size();) {
-        const std::size_t n = std::min(span, starts.size() - done);
-        const std::size_t size = n * sizeof(std::int32_t);
-        rtl::TByteCursor(window.Need(size), size).I32LE(starts.data() + done, n);
-        window.Skip(std::int64_t(n * sizeof(std::int32_t)));
-        done += n;
-    }
-    return starts;
-}
-
-// Polylines and polygons: one host call per part. A part's points are read into its own
-// buffer of exactly its size, and the part is handed over before anything of the next part is
-// read; the buffer is released as soon as the host returns. A record that is not selected
-// sends nothing, so its points are not even decoded.
-template <class Record>
-void TransferParts(TTransfer& t, std::int64_t content, bool selected, Record& record,
-                   void (*handOver)()) {
-    if (content < std::int64_t(kPartsHeadSize) || !selected) return;
-    const unsigned char* bytes = t.window.Peek(kPartsHeadSize);
-    if (!bytes) return;
-    rtl::TByteCursor head(bytes, kPartsHeadSize);
-    if (head.I32LE() != t.fileShapeType) return;
-    head.Seek(kNumPartsOffset);  // past the box
-    const std::int64_t numParts = head.I32LE();
-    const std::int64_t numPoints = head.I32LE();
-    // Counts whose layout does not fit the record make it malformed: nothing of it is sent.
-    if (numParts < 0 || numPoints < 0 ||
-        std::int64_t(kPartsHeadSize) + 4 * numParts + std::int64_t(kPointSize) * numPoints >
-            content)
-        return;
-    t.window.Skip(kPartsHeadSize);
-    const std::vector<std::int32_t> starts = ReadPartStarts(t.window, numParts);
-
-    // A start counts only above the previous counted one and below NumPoints, so parts are
-    // never empty and never reach past the record's points.
-    std::size_t p = 0;
-    auto nextStart = [&](std::int64_t after) -> std::int64_t {
-        for (; p < starts.size(); ++p)
-            if (starts[p] > after && starts[p] < numPoints) return starts[p++];
-        return numPoints;
+// The records front to back, each found where its predecessor ends by its Content Length, or
+// where a lying length lost the way, by the next record head.
+void ImportFrontToBack(TTransfer& t, std::int64_t fileSize, const std::function<bool()>& selected) {
+    std::int64_t position = kFileHeaderSize;
+    // The number the next head carries, and where the content of the record before began,
+    // from which on it is looked for when the head there carries another.
+    std::optional<std::int64_t> expected;
+    std::int64_t searchFrom = position;
+    // Cleared for a file whose lengths hold but whose records are numbered otherwise (from 0,
+    // or all alike): its walk then follows the lengths alone.
+    bool numbersHold = true;
+    auto findNext = [&] {
+        const auto found =
+            FindRecordHead(t.window, searchFrom, fileSize, *expected, t.fileShapeType);
+        if (found) position = *found;
+        t.window.MoveTo(position);
+        return found.has_value();
     };
-    std::int64_t begin = nextStart(-1);
-    t.window.Skip(begin * std::int64_t(kPointSize));  // points before the first part belong to none
-    while (begin < numPoints) {
-        std::int64_t end = nextStart(begin);
-        std::int64_t count = end - begin;
-        std::unique_ptr<TVertex2[]> vertices;
-        try {
-            vertices.reset(new TVertex2[std::size_t(count)]);
-        } catch (const std::bad_alloc&) {
-            // This part's points are passed over; the next part may still fit.
+    while (const unsigned char* recordHeader = t.window.Peek(kRecordHeaderSize)) {
+        const TRecordHead head = DecodeHead(recordHeader);
+        const std::int64_t content = head.contentBytes;
+        const bool fits = content <= fileSize - position - std::int64_t(kRecordHeaderSize);
+        // Another number than the next: the length of the record before led astray, unless no
+        // record further on carries that number and this is a record head in all else.
+        if (expected && numbersHold && head.first != *expected) {
+            if (findNext()) continue;
+            const unsigned char* bytes = t.window.Peek(kHeadAndTypeSize);
+            if (!bytes || !IsRecordHead(bytes, position, fileSize, std::nullopt, t.fileShapeType))
+                break;
+            numbersHold = false;
         }
-        if (vertices) {
-            record.LayerIndex = t.progress.LayerIndex();
-            record.VertexCount = std::int32_t(count);
-            record.Vertices = vertices.get();
-            ReadPoints(t.window, count, vertices.get());
-            try {
-                handOver();
-            } catch (const std::exception&) {
-                // The host refused this part; the next one is still offered.
-            }
-            vertices.reset();
-            record.Vertices = nullptr;  // the host keeps no address, and neither do we
-        } else {
-            t.window.Skip(count * std::int64_t(kPointSize));
+        position += kRecordHeaderSize;
+        t.window.Skip(kRecordHeaderSize);
+        t.progress.BeginRecord();
+        const bool chosen = !selected || selected();
+        expected = head.first + 1;
+        searchFrom = position;
+        if (fits) {
+            TransferRecord(t, content, chosen);
+            position += content;
+            t.window.MoveTo(position);
         }
-        begin = end;
-    }
-}
-
-void TransferLine(TTransfer& t, std::int64_t content, bool selected) {
-    TransferParts(t, content, selected, LineRecord(), &HostAddLine);
-}
-
-void TransferPolygon(TTransfer& t, std::int64_t content, bool selected) {
-    TransferParts(t, content, selected, PolygonRecord(), &HostAddPolygon);
-}
-
-// One record's content, read by the layout of the file's shape type.
-void TransferRecord(TTransfer& t, std::int64_t content, bool selected) {
-    switch (t.fileShapeType) {
-    case kPointShape: TransferPoint(t, content, selected); break;
-    case kPolyLineShape: TransferLine(t, content, selected); break;
-    case kPolygonShape: TransferPolygon(t, content, selected); break;
-    default: break;  // a type the import does not know sends nothing
+        // A length past the end of the file: the record sends nothing, and the next one is
+        // looked for inside what it claims.
+        if (!fits && !findNext()) break;
     }
 }
 
@@ -419,9 +451,12 @@ void RunImport(TFArcview& form, const std::string& basePath, TProgress& progress
     TImportLock lock(form);
     TBusyCursor busy;
 
-    TMainFile file(CompanionFile(basePath, "SHP"));
+    const std::string mainFile = CompanionFile(basePath, "SHP");
+    TMainFile file(mainFile);
     if (!file.header) return;
-    TTransfer transfer{progress, file.window, file.header->ShapeType};
+    TPartBuffer parts;
+    TTransfer transfer{progress, file.window, file.header->ShapeType,
+                       PartEntryFor(file.header->ShapeType), parts};
     TIndexFile index = OpenIndex(CompanionFile(basePath, "SHX"));
 
     // The n-th shape belongs to the n-th row of the file, deleted or not.
@@ -430,98 +465,35 @@ void RunImport(TFArcview& form, const std::string& basePath, TProgress& progress
     if (!table) return;
 
     // The column and the value cannot change during the import: their lists are disabled.
-    const bool selectAll = form.SelectColCombo->ItemIndex() == 0;
-    const std::string column = selectAll ? std::string() : form.SelectColCombo->Text();
-    const std::string chosenValue = selectAll ? std::string() : form.SelectValueCombo->Text();
-    std::optional<TColumnText> columnText;
-    // Whether the shape whose row is the table's current record is selected. A deleted row
-    // matches no value; a shape beyond the last row has no value, so it matches the empty text.
-    auto selected = [&]() {
-        if (selectAll) return true;
-        if (!columnText) {
-            table->FieldByName(column);  // an unknown column fails at the first record
-            columnText.emplace(*table, column);
-        }
-        if (table->Eof()) return chosenValue.empty();
-        if (table->CurrentRecordDeleted()) return false;
-        return columnText->Current() == chosenValue;
-    };
+    std::optional<TColumnSelection> selection;
+    if (form.SelectColCombo->ItemIndex() != 0)
+        selection.emplace(*table, form.SelectColCombo->Text(), form.SelectValueCombo->Text());
+    std::function<bool()> selected;  // none: every record is selected
+    if (selection) selected = [&] { return selection->Next(); };
 
     try {
         if (index.stream) {
-            for (std::int64_t i = 0; i < index.entries; ++i) {
-                const TRecordHead entry = DecodeHead(index.window->Need(kIndexEntrySize));
-                const std::int64_t start = 2 * entry.first;
-                const std::int64_t content = entry.contentBytes;
-                index.window->Skip(kIndexEntrySize);
-                progress.BeginRecord();
-                const bool chosen = selected();
-                // An entry that points outside the main file, or that its record's header
-                // contradicts, sends nothing; the next entry is still read.
-                if (start >= std::int64_t(kFileHeaderSize) &&
-                    content <= file.size - start - std::int64_t(kRecordHeaderSize)) {
-                    file.window.MoveTo(start);
-                    const unsigned char* recordHeader = file.window.Peek(kRecordHeaderSize);
-                    if (recordHeader && DecodeHead(recordHeader).contentBytes == content) {
-                        file.window.Skip(kRecordHeaderSize);
-                        TransferRecord(transfer, content, chosen);
-                    }
-                }
-                if (!selectAll) table->Next();
-            }
+            std::optional<TImportWorkers> workers;
+            if (const int count = ImportWorkerCount(file.size, index.entries); count > 0)
+                workers.emplace(mainFile, file.header->ShapeType, count, file.window.Capacity());
+            if (workers && !workers->Running()) workers.reset();
+            TIndexPlanner planner(
+                index, file.size,
+                workers ? workers->RunBytes() : std::int64_t(file.window.Capacity()), selected);
+            if (workers)
+                ImportIndexed(transfer, planner, *workers);
+            else
+                ImportIndexed(transfer, planner);
         } else {
-            std::int64_t position = kFileHeaderSize;
-            // The number the next head carries, and where the content of the record before
-            // began, from which on it is looked for when the head there carries another.
-            std::optional<std::int64_t> expected;
-            std::int64_t searchFrom = position;
-            // Cleared for a file whose lengths hold but whose records are numbered otherwise
-            // (from 0, or all alike): its walk then follows the lengths alone.
-            bool numbersHold = true;
-            auto findNext = [&] {
-                const auto found = FindRecordHead(file.window, searchFrom, file.size, *expected,
-                                                  file.header->ShapeType);
-                if (found) position = *found;
-                file.window.MoveTo(position);
-                return found.has_value();
-            };
-            while (const unsigned char* recordHeader = file.window.Peek(kRecordHeaderSize)) {
-                const TRecordHead head = DecodeHead(recordHeader);
-                const std::int64_t content = head.contentBytes;
-                const bool fits = content <= file.size - position - std::int64_t(kRecordHeaderSize);
-                // Another number than the next: the length of the record before led astray,
-                // unless no record further on carries that number and this is a record head
-                // in all else.
-                if (expected && numbersHold && head.first != *expected) {
-                    if (findNext()) continue;
-                    const unsigned char* bytes = file.window.Peek(kHeadAndTypeSize);
-                    if (!bytes || !IsRecordHead(bytes, position, file.size, std::nullopt,
-                                                file.header->ShapeType))
-                        break;
-                    numbersHold = false;
-                }
-                position += kRecordHeaderSize;
-                file.window.Skip(kRecordHeaderSize);
-                progress.BeginRecord();
-                const bool chosen = selected();
-                expected = head.first + 1;
-                searchFrom = position;
-                if (fits) {
-                    TransferRecord(transfer, content, chosen);
-                    position += content;
-                    file.window.MoveTo(position);
-                }
-                if (!selectAll) table->Next();
-                // A length past the end of the file: the record sends nothing, and the next
-                // one is looked for inside what it claims.
-                if (!fits && !findNext()) break;
-            }
+            ImportFrontToBack(transfer, file.size, selected);
         }
     } catch (...) {
         // The person sees the number of the record that failed before its message.
         progress.ShowCount();
         throw;
     }
+    // The last number shown is the records walked, whatever the refresh interval left out.
+    progress.ShowCount();
     form.ImportCountEdit->SetText("Completed");
 }
 

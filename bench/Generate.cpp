@@ -1,21 +1,24 @@
 // Writes the benchmark's data sets: a main file, its index and a table of two columns (CLASS, a
 // text of 10 distinct values, and LENGTH, a number).
-//   bench-generate points|lines|polygons|names COUNT BASE
+//   bench-generate points|lines|polygons|names COUNT BASE [PARTS VERTICES]
 // points: one point a record; lines: 2 parts of 50 vertices; polygons: an outer ring and a
 // hole of 100 vertices each (closing vertex included). names: points whose table has one
 // column, NAME, a different place name in every record (for the value listing at size).
-// Records are streamed to disk as they are made: tools/ShapeWriter builds whole files in
-// memory, which for 20 million vertices would take gigabytes. The same arguments always give
-// the same bytes.
+// PARTS and VERTICES give lines or polygons another number of parts a record and of vertices
+// a part. Records are streamed to disk as they are made: tools/ShapeWriter builds whole files
+// in memory, which for 20 million vertices would take gigabytes. The same arguments always
+// give the same bytes.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -151,8 +154,18 @@ TSpec SpecOf(std::string_view kind) {
     throw std::runtime_error("unknown kind " + std::string(kind));
 }
 
-void Generate(std::string_view kind, long long count, const std::string& base) {
-    const TSpec spec = SpecOf(kind);
+void Generate(std::string_view kind, long long count, const std::string& base,
+              std::optional<std::pair<int, int>> partsAndVertices) {
+    TSpec spec = SpecOf(kind);
+    if (partsAndVertices) {
+        if (spec.VerticesPerPart == 0 || partsAndVertices->first < 1 ||
+            partsAndVertices->second < 4)
+            throw std::runtime_error("parts need lines or polygons, and 4 vertices or more");
+        spec.Parts = partsAndVertices->first;
+        spec.VerticesPerPart = partsAndVertices->second;
+    }
+    if ((long long)spec.Parts * spec.VerticesPerPart > INT32_MAX / 16)
+        throw std::runtime_error("too many vertices for one record");
     const int vertices = spec.Parts * spec.VerticesPerPart;
     const std::size_t content =
         spec.VerticesPerPart == 0 ? 20 : std::size_t(44 + 4 * spec.Parts + 16 * vertices);
@@ -286,12 +299,16 @@ void Generate(std::string_view kind, long long count, const std::string& base) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: bench-generate points|lines|polygons|names COUNT BASE\n");
+    if (argc != 4 && argc != 6) {
+        std::fprintf(
+            stderr,
+            "usage: bench-generate points|lines|polygons|names COUNT BASE [PARTS VERTICES]\n");
         return 2;
     }
     try {
-        Generate(argv[1], std::stoll(argv[2]), argv[3]);
+        std::optional<std::pair<int, int>> parts;
+        if (argc == 6) parts.emplace(std::stoi(argv[4]), std::stoi(argv[5]));
+        Generate(argv[1], std::stoll(argv[2]), argv[3], parts);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench-generate: %s\n", e.what());
         return 1;

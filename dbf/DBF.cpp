@@ -229,11 +229,27 @@ std::int32_t TDBF::ReachableRecords() const { return std::min(recordTotal_, file
 
 std::string_view TDBF::FieldBytes(const TField& field) const {
     TRecordBuffer buffer = ActiveBuffer();
-    if (!buffer || !fieldWidths_ || field.FieldNo() < 1) return {};
+    const auto [offset, width] = FieldSpan(field);
+    if (!buffer || width == 0) return {};
+    return {reinterpret_cast<const char*>(buffer) + offset, width};
+}
+
+TDBF::TRecordLayout TDBF::RecordLayout() const {
+    CheckOpen();
+    return {dataStart_, recordLength_, recordTotal_ < 1 ? 0 : ReachableRecords(),
+            tableStream_->Size()};
+}
+
+std::pair<std::size_t, std::size_t> TDBF::FieldSpan(const TField& field) const {
+    if (!fieldWidths_ || field.FieldNo() < 1) return {0, 0};
     const std::size_t i = std::size_t(field.FieldNo() - 1);
-    if (i >= fieldWidths_->size()) return {};
-    return {reinterpret_cast<const char*>(buffer) + deletionFlagWidth_ + (*fieldOffsets_)[i],
-            std::size_t((*fieldWidths_)[i])};
+    if (i >= fieldWidths_->size()) return {0, 0};
+    return {std::size_t(deletionFlagWidth_ + (*fieldOffsets_)[i]), std::size_t((*fieldWidths_)[i])};
+}
+
+const TFileStream& TDBF::File() const {
+    CheckOpen();
+    return *tableStream_;
 }
 
 TFetchResult TDBF::FetchRecord(TRecordBuffer buffer, TFetchMode mode, bool check) {

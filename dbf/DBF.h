@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dbf/DBFFile.h"
@@ -45,6 +46,23 @@ public:
     // empty when no record is shown. A field's value is a function of these bytes alone (and
     // of the locale), so a walk may keep what it made of bytes met before.
     std::string_view FieldBytes(const TField& field) const;
+
+    // The records as the open file holds them, for a walk that decides by a field's bytes
+    // without moving the cursor: record i of the file (from 0, deleted or not, its first byte
+    // the deletion flag) lies at DataStart + i * RecordLength, and Records are those that a
+    // walk with IncludeDeleted visits, the last perhaps cut short by the end of the file.
+    struct TRecordLayout {
+        std::int64_t DataStart = 0;
+        std::int32_t RecordLength = 0;
+        std::int32_t Records = 0;
+        std::int64_t FileSize = 0;
+    };
+    TRecordLayout RecordLayout() const;
+    // Where the field's bytes lie in a record, and how many there are; {0, 0} for a field
+    // that is not one of this table's.
+    std::pair<std::size_t, std::size_t> FieldSpan(const TField& field) const;
+    // The open file, to read the records from (TFileStream::ReadAt).
+    const TFileStream& File() const;
 
 protected:
     int TotalRecords() override;

@@ -91,15 +91,19 @@ std::string TFpuTraps::Describe(const TState& state, bool withFlags) {
 
 #endif
 
-void TFpuTraps::BeforeExport() { before_ = Current(); }
+// An export that the host calls from inside an entry has a state of its own to give back.
+void TFpuTraps::BeforeExport() { before_.push_back(Current()); }
 
 void TFpuTraps::AfterExport(const char* name) {
-    Compare(std::string(name) + " returned with", before_, true);
+    if (before_.empty()) return;
+    Compare(std::string(name) + " returned with", before_.back(), true);
+    before_.pop_back();
 }
 
-// An entry runs in the host's modes; its flags are the host's own business.
+// An entry runs in the host's modes, those before the export that calls it; its flags are the
+// host's own business.
 void TFpuTraps::InEntry(const std::string& entry) {
-    Compare(entry + " was called with", before_, false);
+    if (!before_.empty()) Compare(entry + " was called with", before_.back(), false);
 }
 
 void TFpuTraps::Compare(const std::string& what, const TState& expected, bool withFlags) {

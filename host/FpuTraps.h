@@ -5,6 +5,7 @@
 // every host entry, which runs in the host's own modes.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class TFpuTraps {
 public:
@@ -36,7 +37,7 @@ private:
     static std::string Describe(const TState& state, bool withFlags);
     void Compare(const std::string& what, const TState& expected, bool withFlags);
 
-    TState before_;
+    std::vector<TState> before_;  // of each export running, the innermost last
     std::string problem_;
     struct TSaved;
     TSaved* saved_;

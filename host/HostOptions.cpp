@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <future>
 #include <iostream>
 #include <optional>
 
@@ -12,7 +11,6 @@
 #include "platform/rtl/ByteCursor.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileStream.h"
-#include "platform/rtl/ReadWindow.h"
 
 namespace {
 
@@ -240,7 +238,7 @@ void THostSession::PrintSummary(std::ostream& out, int result, const std::string
     if (!lastFile.empty()) {
         out << "file        " << lastFile << ": ";
         if (records < 0)
-            out << "not a readable shapefile\n";
+            out << "records not counted\n";
         else
             out << records << " records\n";
     }
@@ -255,7 +253,7 @@ void THostSession::PrintSummary(std::ostream& out, int result, const std::string
     }
     for (const TStepTiming& timing : timings) {
         char seconds[32];
-        std::snprintf(seconds, sizeof seconds, "%.3f", timing.Seconds);
+        std::snprintf(seconds, sizeof seconds, "%.6f", timing.Seconds);
         out << timing.What
             << std::string(timing.What.size() < 12 ? 12 - timing.What.size() : 1, ' ') << seconds
             << " s\n";
@@ -276,37 +274,35 @@ bool THostSession::WriteSvgFile(std::ostream& err) const {
 
 namespace {
 
-// What the host reads of a shapefile's main file to count its records. The host knows the
-// format on its own, not through the plug-in it checks.
+// What the host reads of a shapefile's index to count its records. The host knows the format
+// on its own, not through the plug-in it checks.
 constexpr std::int32_t kShapefileCode = 9994;  // big-endian, first in the file
 constexpr std::size_t kShapefileHeaderSize = 100;
-constexpr std::size_t kRecordHeaderSize = 8;  // number, content length in 16-bit words
+constexpr std::int64_t kIndexEntrySize = 8;  // offset, content length
 
 }  // namespace
 
-long long ShapeRecordCount(const std::string& path) {
-    try {
-        TFileStream file(path, TFileMode::OpenRead);
-        // One pass through the file in large blocks: a seek per record would cost a system call
-        // per record and drop whatever was read ahead.
-        TReadWindow window(file);
-        const unsigned char* header = window.Peek(kShapefileHeaderSize);
-        if (!header || rtl::TByteCursor(header, kShapefileHeaderSize).I32BE() != kShapefileCode)
+long long IndexedRecordCount(const std::string& shapeFile) {
+    if (shapeFile.size() < 3) return -1;
+    const std::string base = shapeFile.substr(0, shapeFile.size() - 3);
+    for (const char* extension : {"shx", "SHX"}) {
+        const std::string path = rtl::ResolveFileNameCase(base + extension);
+        if (!rtl::FileExists(path)) continue;
+        try {
+            TFileStream file(path, TFileMode::OpenRead);
+            const std::int64_t size = file.Size();
+            unsigned char header[kShapefileHeaderSize];
+            if (size < std::int64_t(kShapefileHeaderSize) ||
+                (size - std::int64_t(kShapefileHeaderSize)) % kIndexEntrySize != 0 ||
+                file.Read(header, sizeof header) != sizeof header ||
+                rtl::TByteCursor(header, sizeof header).I32BE() != kShapefileCode)
+                return -1;
+            return (size - std::int64_t(kShapefileHeaderSize)) / kIndexEntrySize;
+        } catch (const EStreamError&) {
             return -1;
-        window.Skip(kShapefileHeaderSize);
-        long long records = 0;
-        while (const unsigned char* bytes = window.Peek(kRecordHeaderSize)) {
-            ++records;
-            rtl::TByteCursor record(bytes, kRecordHeaderSize);
-            record.Skip(4);
-            const std::int32_t words = record.I32BE();
-            if (words < 0) return records;
-            window.Skip(std::int64_t(kRecordHeaderSize) + 2 * std::int64_t(words));
         }
-        return records;
-    } catch (const EStreamError&) {
-        return -1;
     }
+    return -1;
 }
 
 int RunHostProgram(const THostOptions& options, const TPluginExports& exports,
@@ -358,11 +354,6 @@ int RunHostProgram(const THostOptions& options, const TPluginExports& exports,
     call("InitPlugin", [&] { exports.InitPlugin(&session->Host().Services()); });
     session->LogInitPlugin();
 
-    // The records of the file are counted while the plug-in runs: the count reads the whole
-    // main file once, which would otherwise add to the time that the run takes.
-    std::future<long long> records;
-    if (!lastFile.empty()) records = std::async(std::launch::async, ShapeRecordCount, lastFile);
-
     if (script)
         performer.Start(*script, scriptName, *session);
     else
@@ -375,8 +366,11 @@ int RunHostProgram(const THostOptions& options, const TPluginExports& exports,
     session->LogRunPlugin(result);
     TScriptOutcome outcome = performer.Finish();
 
-    session->PrintSummary(report, result, lastFile, records.valid() ? records.get() : -1,
-                          outcome.Timings);
+    // The records come from what the run knows: the index, or else the count of the last
+    // import of the file; the main file is never read a second time for them.
+    long long records = lastFile.empty() ? -1 : IndexedRecordCount(lastFile);
+    if (records < 0) records = outcome.ImportedRecords;
+    session->PrintSummary(report, result, lastFile, records, outcome.Timings);
     if (!session->WriteSvgFile(std::cerr)) return 1;
     if (outcome.Failed) {
         std::cerr << outcome.Message << "\n";

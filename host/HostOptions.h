@@ -80,7 +80,7 @@ public:
     void WatchFpuTraps(TFpuTraps* traps) { traps_ = traps; }
 
     // Prints what was imported: the calls per entry, the records of the file last chosen
-    // (-1: not a readable shapefile) and how long each import and each listing took.
+    // (-1: not counted) and how long each import and each listing took.
     void PrintSummary(std::ostream& out, int result, const std::string& lastFile, long long records,
                       const std::vector<TStepTiming>& timings) const;
     // Writes --svg when it was asked for; false (and a message on err) when it cannot.
@@ -106,9 +106,9 @@ public:
     virtual TScriptOutcome Finish() = 0;
 };
 
-// The records of a main file, counted by walking the record headers by their content length;
-// -1 when the file cannot be read as a shapefile.
-long long ShapeRecordCount(const std::string& path);
+// The records of a main file as its index (the .shx beside it) tells them, without reading the
+// main file; -1 when there is no index that holds whole entries under the shapefile's code.
+long long IndexedRecordCount(const std::string& shapeFile);
 
 // The whole program after the options: exit code 0 when the run returned, 1 when the program
 // could not run (a log or picture that cannot be written), 2 for a script that cannot be read,

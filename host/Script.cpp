@@ -145,9 +145,21 @@ const std::vector<std::string>& DumpedControls() {
     return names;
 }
 
+void TShownCount::See(const std::string& text) {
+    if (text == "Completed") {
+        if (records_ < 0) records_ = 0;
+        return;
+    }
+    if (text.empty() || text.size() > 18 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return;
+    records_ = std::stoll(text);
+}
+
 TScriptOutcome RunScript(const TScript& script, const std::string& name, TDialogDriver& driver,
                          const TDumpSink& dump) {
     std::vector<TStepTiming> timings;
+    long long imported = -1;
     auto timed = [&](const char* what, auto&& action) {
         const auto start = std::chrono::steady_clock::now();
         action();
@@ -158,13 +170,16 @@ TScriptOutcome RunScript(const TScript& script, const std::string& name, TDialog
     for (const TScriptStep& step : script) {
         auto failed = [&](const std::string& why) {
             return TScriptOutcome{true, name + ":" + std::to_string(step.Line) + ": " + why,
-                                  timings};
+                                  timings, imported};
         };
         auto state = [&](const std::string& control) -> std::optional<TCallLog::TControlState> {
             return driver.State(control);
         };
         switch (step.Kind) {
-        case TStepKind::Choose: driver.Choose(step.Text); break;
+        case TStepKind::Choose:
+            driver.Choose(step.Text);
+            imported = -1;
+            break;
         case TStepKind::Cancel: driver.Choose(std::nullopt); break;
         case TStepKind::Column:
         case TStepKind::Value:
@@ -188,7 +203,12 @@ TScriptOutcome RunScript(const TScript& script, const std::string& name, TDialog
                 driver.Pick(control, index);
             break;
         }
-        case TStepKind::Import: timings.push_back({"import", driver.Import()}); break;
+        case TStepKind::Import: {
+            const TDialogDriver::TImportSeen seen = driver.Import();
+            timings.push_back({"import", seen.Seconds});
+            if (seen.Records >= 0) imported = seen.Records;
+            break;
+        }
         case TStepKind::Focus:
             if (!state(step.Text)) return failed("the dialog has no control " + step.Text);
             driver.Focus(step.Text);
@@ -214,8 +234,8 @@ TScriptOutcome RunScript(const TScript& script, const std::string& name, TDialog
             // Leaves the dialog as it is for a while: for a screenshot, or for a person to look.
             std::this_thread::sleep_for(std::chrono::seconds(step.Index));
             break;
-        case TStepKind::Exit: driver.Exit(); return {false, "", timings};
+        case TStepKind::Exit: driver.Exit(); return {false, "", timings, imported};
         }
     }
-    return {false, "", timings};
+    return {false, "", timings, imported};
 }

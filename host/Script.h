@@ -62,15 +62,30 @@ public:
     virtual void Choose(const std::optional<std::string>& path) = 0;
     // Picks entry index of a list as a person does, so its change event fires.
     virtual void Pick(const std::string& control, int index) = 0;
-    // Presses Import and returns once the import has returned: the seconds from the press to
-    // the import's return, as near as the driver can see them.
-    virtual double Import() = 0;
+    // Presses Import and returns once the import has returned.
+    struct TImportSeen {
+        double Seconds = 0;      // from the press to the import's return, as near as seen
+        long long Records = -1;  // the last count the import showed (0 for none); -1: no import
+    };
+    virtual TImportSeen Import() = 0;
     virtual void Focus(const std::string& control) = 0;
     virtual void Type(const std::string& text) = 0;
     virtual void Key(TKey key) = 0;
     virtual void Exit() = 0;
     // The state of one control; nullopt when the dialog has no control of that name.
     virtual std::optional<TCallLog::TControlState> State(const std::string& control) = 0;
+};
+
+// What ImportCountEdit showed during one import, text after text: the records the import
+// walked are its last number, or none when it completed without one; -1 when it showed
+// neither (no import ran, or it failed before its first record).
+class TShownCount {
+public:
+    void See(const std::string& text);
+    long long Records() const { return records_; }
+
+private:
+    long long records_ = -1;
 };
 
 // How long a step that does real work took, from the press to its return: "import" for
@@ -85,6 +100,8 @@ struct TScriptOutcome {
     bool Failed = false;
     std::string Message;  // "script:line: ..." for the failure
     std::vector<TStepTiming> Timings;
+    // The records that the last import of the file chosen last walked; -1 when none ran.
+    long long ImportedRecords = -1;
 };
 
 using TDumpSink = std::function<void(const std::vector<TCallLog::TControlState>&)>;

@@ -36,6 +36,7 @@ private:
     std::fenv_t host_;
 #endif
     TPluginFloatEnvironment* outer_;  // the export this one runs inside, if any
+    bool sameModes_ = false;          // the caller's modes are the plug-in's
 };
 
 // Puts in force the environment of the host that called the export running on this thread, for

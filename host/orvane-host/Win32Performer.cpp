@@ -1,6 +1,8 @@
 #include "host/orvane-host/Win32Performer.h"
 
 #include <chrono>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -15,6 +17,7 @@ constexpr const char* kDialogCaption = "ArcView Interface";
 constexpr int kOpenDialogFileName = 0x47C;  // the file name field of the common open dialog
 constexpr int kMessageBoxText = 0xFFFF;     // the text of a message box
 constexpr auto kPoll = std::chrono::milliseconds(1);
+constexpr auto kEventPoll = std::chrono::milliseconds(20);
 constexpr auto kStepTimeout = std::chrono::seconds(60);
 
 // A step that cannot complete: the script fails with this message.
@@ -78,6 +81,94 @@ std::vector<HWND> ThreadWindows(DWORD thread) {
     return windows;
 }
 
+// What the dialog's thread does to two windows during one import, seen from inside that thread:
+// the count's texts (read there, while the text is still the one just set) and the Import
+// button's disabling and enabling, which mark the import's start and its return. The two
+// windows' procedures are wrapped for the time of the import, so only messages to them pass
+// through here, and each change that ends a wait sets the event the driver waits on instead of
+// polling the windows. A message that arrives after the import still finds the procedures it
+// wrapped, which are kept for the life of the program.
+class TImportWatch {
+public:
+    TImportWatch(HWND button, HWND count)
+        : button_(button), count_(count), changed_(CreateEventA(nullptr, FALSE, FALSE, nullptr)) {
+        current_.store(this);
+        buttonWindow_.store(button_);
+        countWindow_.store(count_);
+        Wrap(button_, buttonProc_);
+        Wrap(count_, countProc_);
+    }
+    ~TImportWatch() {
+        Unwrap(button_, buttonProc_.load());
+        Unwrap(count_, countProc_.load());
+        current_.store(nullptr);
+        CloseHandle(changed_);
+    }
+    TImportWatch(const TImportWatch&) = delete;
+    TImportWatch& operator=(const TImportWatch&) = delete;
+
+    // False when the windows could not be wrapped: the driver then watches them itself.
+    bool Watching() const { return buttonProc_.load() && countProc_.load(); }
+    HANDLE Changed() const { return changed_; }
+    bool Started() const { return started_.load(); }
+    // The moment the button came back after the import had disabled it.
+    std::optional<std::chrono::steady_clock::time_point> Returned() {
+        std::lock_guard<std::mutex> hold(lock_);
+        return returned_;
+    }
+    long long Records() {
+        std::lock_guard<std::mutex> hold(lock_);
+        return shown_.Records();
+    }
+
+private:
+    // The window's own procedure is kept before the wrapper is in place, so no message ever
+    // finds the wrapper without it.
+    static void Wrap(HWND window, std::atomic<WNDPROC>& own) {
+        own.store(reinterpret_cast<WNDPROC>(GetWindowLongPtrA(window, GWLP_WNDPROC)));
+        if (!own.load() ||
+            !SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Wrapped)))
+            own.store(nullptr);
+    }
+    static void Unwrap(HWND window, WNDPROC proc) {
+        if (proc) SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc));
+    }
+    static LRESULT CALLBACK Wrapped(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        TImportWatch* watch = current_.load();
+        const WNDPROC proc =
+            window == buttonWindow_.load() ? buttonProc_.load() : countProc_.load();
+        const LRESULT result = CallWindowProcA(proc, window, message, wParam, lParam);
+        if (watch) watch->Take(window, message, wParam);
+        return result;
+    }
+    void Take(HWND window, UINT message, WPARAM wParam) {
+        if (window == count_ && message == WM_SETTEXT) {
+            char text[32] = {};
+            GetWindowTextA(count_, text, sizeof text);
+            std::lock_guard<std::mutex> hold(lock_);
+            shown_.See(text);
+        } else if (window == button_ && message == WM_ENABLE) {
+            if (!wParam) {
+                started_.store(true);
+            } else if (started_.load()) {
+                std::lock_guard<std::mutex> hold(lock_);
+                if (!returned_) returned_ = std::chrono::steady_clock::now();
+            }
+            SetEvent(changed_);
+        }
+    }
+
+    static inline std::atomic<TImportWatch*> current_{nullptr};
+    static inline std::atomic<WNDPROC> buttonProc_{nullptr}, countProc_{nullptr};
+    static inline std::atomic<HWND> buttonWindow_{nullptr}, countWindow_{nullptr};
+    HWND button_, count_;
+    HANDLE changed_;
+    std::atomic<bool> started_{false};
+    std::mutex lock_;
+    std::optional<std::chrono::steady_clock::time_point> returned_;
+    TShownCount shown_;
+};
+
 }  // namespace
 
 class TWin32Driver : public TDialogDriver {
@@ -136,18 +227,20 @@ public:
         Settle();
     }
 
-    // The import handles messages only now and then, so a sync alone does not show its end;
-    // it has ended when the Import button is usable again and it has shown "Completed" or a
-    // message. The import disables the button while it runs: once it has been seen disabled,
-    // its coming back marks the import's return, which is read without waiting for the
-    // dialog's thread, so the time is not stretched by the import's refresh interval.
-    double Import() override {
+    // The import handles messages only now and then, so a sync alone does not show its end.
+    // It disables the Import button while it runs; the button's coming back marks its return,
+    // which the watch sees inside the dialog's thread, so the time is stretched neither by the
+    // import's refresh interval nor by a poll. Without a watch the driver looks at the windows:
+    // the import has ended when the button is usable again and it has shown "Completed" or a
+    // message.
+    TImportSeen Import() override {
         HWND button = Control("ImportButton");
         HWND count = Control("ImportCountEdit");
         if (!IsWindowEnabled(button)) {
             Settle();
-            return 0;
+            return {};
         }
+        TImportWatch watch(button, count);
         const auto start = std::chrono::steady_clock::now();
         auto end = start;
         PostMessageA(button, BM_CLICK, 0, 0);
@@ -164,25 +257,33 @@ public:
             std::string text = TextOf(count);
             return std::exchange(shown, text) != text;
         };
-        WaitFor(
-            "the import to end",
-            [&]() -> HWND {
-                if (HandleMessageBoxes()) answered = true;
-                const bool enabled = IsWindowEnabled(button);
-                end = std::chrono::steady_clock::now();
-                if (!enabled) {
-                    seenDisabled = true;
-                    return nullptr;
-                }
-                if (seenDisabled) return button;
-                Sync();
-                if (IsWindowEnabled(button) && (answered || TextOf(count) == "Completed"))
-                    return button;
+        auto returned = [&]() -> HWND {
+            if (HandleMessageBoxes()) answered = true;
+            if (auto at = watch.Returned()) {
+                end = *at;
+                return button;
+            }
+            const bool enabled = IsWindowEnabled(button);
+            end = std::chrono::steady_clock::now();
+            if (!enabled || watch.Started()) {
+                seenDisabled = true;
                 return nullptr;
-            },
-            false, counting);
+            }
+            if (seenDisabled && !watch.Watching()) return button;
+            // No import has started: the click may not have been taken yet, or it ended
+            // before one began (a host entry that raised).
+            Sync();
+            if (watch.Started()) return nullptr;
+            if (IsWindowEnabled(button) && (answered || TextOf(count) == "Completed"))
+                return button;
+            return nullptr;
+        };
+        if (watch.Watching())
+            WaitFor("the import to end", returned, false, counting, watch.Changed());
+        else
+            WaitFor("the import to end", returned, false, counting);
         Settle();
-        return std::chrono::duration<double>(end - start).count();
+        return {std::chrono::duration<double>(end - start).count(), watch.Records()};
     }
 
     void Focus(const std::string& name) override {
@@ -370,9 +471,12 @@ private:
     // Polls found() until it gives a window; stops early (with nullptr) when the run has
     // returned and mayEnd is set, and fails the step after the timeout, which starts again
     // whenever progressed() says the step is still moving.
+    // Between two looks it sleeps for kPoll, or, given an event, waits for that event and
+    // looks again at least every kEventPoll.
     static bool NoProgress() { return false; }
     template <class F, class P = bool (*)()>
-    HWND WaitFor(const char* what, F&& found, bool mayEnd = false, P progressed = &NoProgress) {
+    HWND WaitFor(const char* what, F&& found, bool mayEnd = false, P progressed = &NoProgress,
+                 HANDLE changed = nullptr) {
         auto deadline = std::chrono::steady_clock::now() + kStepTimeout;
         for (;;) {
             if (progressed()) deadline = std::chrono::steady_clock::now() + kStepTimeout;
@@ -383,7 +487,10 @@ private:
             }
             if (std::chrono::steady_clock::now() > deadline)
                 throw EDriverTimeout(std::string("timed out waiting for ") + what);
-            Sleep(DWORD(kPoll.count()));
+            if (changed)
+                WaitForSingleObject(changed, DWORD(kEventPoll.count()));
+            else
+                Sleep(DWORD(kPoll.count()));
         }
     }
 

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "platform/rtl/ScopeExit.h"
+
 #include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
@@ -26,10 +28,21 @@ public:
     void Pick(const std::string& control, int index) override {
         Find<TComboBox>(control).SelectByUser(index);
     }
-    double Import() override {
+    // The records the import walked are the last count it showed before "Completed" (or
+    // before its message); an import that shows no number walked none.
+    TImportSeen Import() override {
+        TEdit& count = Find<TEdit>("ImportCountEdit");
+        TShownCount records;
+        const TNotifyEvent shown = count.OnChange;
+        count.OnChange = [&](TObject& sender) {
+            records.See(count.Text());
+            if (shown) shown(sender);
+        };
+        rtl::TScopeExit restore([&] { count.OnChange = shown; });
         const auto start = std::chrono::steady_clock::now();
         Find<TButton>("ImportButton").Click();
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                records.Records()};
     }
     void Focus(const std::string& control) override {
         if (auto* c = dynamic_cast<TWinControl*>(form_.FindControl(control))) c->SetFocus();

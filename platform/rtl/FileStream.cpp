@@ -71,21 +71,25 @@ Handle OpenFile(const std::string& name, TFileMode mode, std::string& reason) {
 
 void CloseFile(Handle h) { CloseHandle(h); }
 
-bool SetPointer(Handle h, std::int64_t offset) {
-    LARGE_INTEGER distance;
-    distance.QuadPart = offset;
-    return SetFilePointerEx(h, distance, nullptr, FILE_BEGIN) != 0;
+// The offset goes with each read, so reads from several threads never share a file pointer.
+OVERLAPPED At(std::int64_t offset) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(std::uint64_t(offset) & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>(std::uint64_t(offset) >> 32);
+    return at;
 }
 
 // Returns the bytes read, or -1 on failure.
-long long ReadAt(Handle h, std::int64_t offset, void* buffer, std::size_t count) {
-    if (!SetPointer(h, offset)) return -1;
+long long SystemReadAt(Handle h, std::int64_t offset, void* buffer, std::size_t count) {
     std::size_t total = 0;
     while (total < count) {
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count - total, 1u << 30));
         DWORD got = 0;
-        if (!ReadFile(h, static_cast<char*>(buffer) + total, chunk, &got, nullptr))
+        OVERLAPPED at = At(offset + static_cast<std::int64_t>(total));
+        if (!ReadFile(h, static_cast<char*>(buffer) + total, chunk, &got, &at)) {
+            if (GetLastError() == ERROR_HANDLE_EOF) break;
             return total ? static_cast<long long>(total) : -1;
+        }
         if (got == 0) break;
         total += got;
     }
@@ -94,13 +98,12 @@ long long ReadAt(Handle h, std::int64_t offset, void* buffer, std::size_t count)
 
 // Returns the bytes written, all of them unless the write failed.
 std::size_t WriteAt(Handle h, std::int64_t offset, const void* buffer, std::size_t count) {
-    if (!SetPointer(h, offset)) return 0;
     std::size_t total = 0;
     while (total < count) {
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count - total, 1u << 30));
         DWORD put = 0;
-        if (!WriteFile(h, static_cast<const char*>(buffer) + total, chunk, &put, nullptr) ||
-            put == 0)
+        OVERLAPPED at = At(offset + static_cast<std::int64_t>(total));
+        if (!WriteFile(h, static_cast<const char*>(buffer) + total, chunk, &put, &at) || put == 0)
             break;
         total += put;
     }
@@ -163,7 +166,7 @@ Handle OpenFile(const std::string& name, TFileMode mode, std::string& reason) {
 
 void CloseFile(Handle h) { ::close(h); }
 
-long long ReadAt(Handle h, std::int64_t offset, void* buffer, std::size_t count) {
+long long SystemReadAt(Handle h, std::int64_t offset, void* buffer, std::size_t count) {
     std::size_t total = 0;
     while (total < count) {
         const ssize_t got = ::pread(h, static_cast<char*>(buffer) + total, count - total,
@@ -217,7 +220,7 @@ struct TFileStream::Impl {
         if (buffer.empty()) buffer.resize(kReadAhead);
         bufferStart = at;
         bufferLength = 0;
-        const long long got = ReadAt(handle, at, buffer.data(), buffer.size());
+        const long long got = SystemReadAt(handle, at, buffer.data(), buffer.size());
         if (got < 0) return false;
         bufferLength = static_cast<std::size_t>(got);
         return true;
@@ -233,6 +236,16 @@ TFileStream::TFileStream(const std::string& fileName, TFileMode mode)
 }
 
 TFileStream::~TFileStream() = default;
+
+std::size_t TFileStream::ReadAt(std::int64_t offset, void* buffer, std::size_t count) const {
+    if (count == 0) return 0;
+    if (offset < 0) throw EStreamError("Invalid stream position");
+    const long long got = SystemReadAt(impl_->handle, offset, buffer, count);
+    if (got < 0)
+        throw EReadError("Stream read error: \"" + fileName_ + "\" at offset " +
+                         std::to_string(offset) + ": the system refused the read");
+    return static_cast<std::size_t>(got);
+}
 
 std::size_t TFileStream::Read(void* buffer, std::size_t count) {
     Impl& s = *impl_;
@@ -250,7 +263,7 @@ std::size_t TFileStream::Read(void* buffer, std::size_t count) {
         }
         if (count - done >= kReadAhead) {
             // Large reads go straight to the caller's memory.
-            const long long got = ReadAt(s.handle, s.position, out + done, count - done);
+            const long long got = SystemReadAt(s.handle, s.position, out + done, count - done);
             if (got <= 0) break;
             done += static_cast<std::size_t>(got);
             s.position += got;

@@ -34,6 +34,10 @@ public:
     std::size_t Read(void* buffer, std::size_t count);
     // Reads exactly count bytes or raises EReadError naming the file, the offset and the count.
     void ReadBuffer(void* buffer, std::size_t count);
+    // Up to count bytes from offset on, how many arrived (fewer only at the end of the file),
+    // without the stream's position or its read-ahead: several threads may read one stream
+    // this way at once. A read the system refuses raises EReadError.
+    std::size_t ReadAt(std::int64_t offset, void* buffer, std::size_t count) const;
     // Writes all count bytes or raises EWriteError naming the file, the offset and the count.
     void WriteBuffer(const void* buffer, std::size_t count);
 

@@ -1,5 +1,6 @@
 #include "platform/rtl/ReadWindow.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -19,7 +20,7 @@ std::size_t AlignedIndex(std::int64_t filePosition) {
 
 }  // namespace
 
-TReadWindow::TReadWindow(TFileStream& stream, std::size_t capacity)
+TReadWindow::TReadWindow(const TFileStream& stream, std::size_t capacity)
     : stream_(stream),
       capacity_(capacity),
       storage_(new unsigned char[capacity + 2 * kAlignment]),
@@ -41,9 +42,16 @@ const unsigned char* TReadWindow::Fill(std::size_t count) {
     std::memmove(buffer_ + start, buffer_ + begin_, kept);
     valid_ = begin_ = start;
     end_ = start + kept;
-    // The whole rest of the window in one read: reads this large go straight to the system.
+    // The whole rest of the window in one read, or what the limit leaves of it.
     while (end_ - begin_ < count) {
-        std::size_t got = stream_.Read(buffer_ + end_, capacity_ + kAlignment - end_);
+        const std::size_t room = capacity_ + kAlignment - end_;
+        const std::size_t missing = count - (end_ - begin_);
+        const std::int64_t allowed = readLimit_ - streamPosition_;
+        const std::size_t want =
+            allowed >= std::int64_t(room)
+                ? room
+                : std::max(missing, std::size_t(std::max<std::int64_t>(allowed, 0)));
+        std::size_t got = stream_.ReadAt(streamPosition_, buffer_ + end_, want);
         if (got == 0) return nullptr;
         end_ += got;
         streamPosition_ += std::int64_t(got);
@@ -57,8 +65,9 @@ void TReadWindow::MoveTo(std::int64_t position) {
         begin_ = std::size_t(position - windowStart);
         return;
     }
-    // A position past the end reads nothing; a negative one is refused by the stream.
-    streamPosition_ = stream_.Seek(position, TSeekOrigin::Beginning);
+    // A position past the end reads nothing.
+    if (position < 0) throw EStreamError("Invalid stream position");
+    streamPosition_ = position;
     valid_ = begin_ = end_ = AlignedIndex(streamPosition_);
 }
 

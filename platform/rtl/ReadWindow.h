@@ -1,7 +1,9 @@
 #pragma once
 // A window onto a file for reading it record by record in large blocks: a record's bytes are
 // decoded straight from the window, so a record costs neither a system call nor a copy, and
-// the memory used is the window's, whatever the file's size.
+// the memory used is the window's, whatever the file's size. It reads at offsets of its own,
+// never through the stream's position, so several windows may read one stream, from several
+// threads too.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -13,7 +15,7 @@ public:
     static constexpr std::size_t kDefaultCapacity = std::size_t(1) << 20;
 
     // Reads from the stream's current position on.
-    explicit TReadWindow(TFileStream& stream, std::size_t capacity = kDefaultCapacity);
+    explicit TReadWindow(const TFileStream& stream, std::size_t capacity = kDefaultCapacity);
     TReadWindow(const TReadWindow&) = delete;
     TReadWindow& operator=(const TReadWindow&) = delete;
 
@@ -41,16 +43,21 @@ public:
     // Reads on from `position`; a position still inside the window costs nothing.
     void MoveTo(std::int64_t position);
     std::size_t Capacity() const { return capacity_; }
+    // Reads of the window stop at `end` of the file, unless a Peek wants more: for reading the
+    // records in one part of a file without the bytes behind them. Reads run on to the end of
+    // the file again when the limit is past it.
+    void LimitReadsTo(std::int64_t end) { readLimit_ = end; }
 
 private:
     const unsigned char* Fill(std::size_t count);
     [[noreturn]] void FailShort(std::size_t count) const;
 
-    TFileStream& stream_;
+    const TFileStream& stream_;
     std::size_t capacity_;
     std::unique_ptr<unsigned char[]> storage_;
     unsigned char* buffer_;  // inside storage_, on a page boundary
     // buffer_[valid_, end_) holds file bytes, of which buffer_[begin_, end_) are still unread.
     std::size_t valid_ = 0, begin_ = 0, end_ = 0;
     std::int64_t streamPosition_;  // the file position of buffer_[end_]
+    std::int64_t readLimit_ = INT64_MAX;
 };

@@ -60,29 +60,22 @@ TEST_F(ImportRecords, TheTerrainListIsReadForEveryPointWhileTheParametersStayWit
     EXPECT_EQ(Received()[2].P1, 0.1f);
 }
 
-TEST_F(ImportRecords, PartsAreHandedOverOneByOneInBuffersOfTheirExactSizeReleasedAfterTheCall) {
+// Every part of an import is decoded into one buffer, large enough for the largest, which
+// lives as long as the import; the host sees a part's vertices in it during its call only.
+TEST_F(ImportRecords, PartsAreHandedOverOneByOneInTheImportsBufferReleasedAtItsEnd) {
     Write(TShapefileBuilder(3)
               .Record(LineContent({0, 3}, {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}}))
-              .Record(LineContent({0}, {{6, 6}})));
+              .Record(LineContent({0}, {{6, 6}}))
+              .Record(LineContent({0}, {{7, 7}, {8, 8}, {9, 9}, {10, 10}, {11, 11}})));
     WriteTable();
-    struct TSeen {
-        const void* block;
-        alloctest::TBlock info;
-    };
-    std::vector<TSeen> seen;
-    bool previousReleased = true;
-    auto released = [](const TSeen& s) {
-        auto now = alloctest::Live(s.block);
-        return !now || now->Serial != s.info.Serial;
-    };
+    std::vector<std::pair<const void*, alloctest::TBlock>> seen;
     host_.OnCall = [&](const THostCall& call) {
         if (call.Entry != "AddLine") return;
         const TLineRecord& r = LineRecord();
         EXPECT_TRUE(r.Reserved1 == 0 && r.Reserved2 == 0);
         auto block = alloctest::Live(r.Vertices);
         ASSERT_TRUE(block);
-        EXPECT_EQ(block->Size, sizeof(TVertex2) * std::size_t(r.VertexCount));
-        if (!seen.empty()) previousReleased = previousReleased && released(seen.back());
+        EXPECT_GE(block->Size, sizeof(TVertex2) * std::size_t(r.VertexCount));
         seen.push_back({r.Vertices, *block});
         // A pick made while the host holds a part applies once the dialog has handled its
         // messages again: from the next record on.
@@ -93,35 +86,50 @@ TEST_F(ImportRecords, PartsAreHandedOverOneByOneInBuffersOfTheirExactSizeRelease
     alloctest::StopTracking();
 
     EXPECT_EQ(failure, std::nullopt);
-    EXPECT_THAT(Calls(), ElementsAre("Line 0 [1 1|2 2|3 3]", "Line 0 [4 4|5 5]", "Line 1 [6 6]"));
-    EXPECT_TRUE(previousReleased);
-    ASSERT_EQ(seen.size(), 3u);
-    EXPECT_TRUE(released(seen.back()));
+    EXPECT_THAT(Calls(), ElementsAre("Line 0 [1 1|2 2|3 3]", "Line 0 [4 4|5 5]", "Line 1 [6 6]",
+                                     "Line 1 [7 7|8 8|9 9|10 10|11 11]"));
+    ASSERT_EQ(seen.size(), 4u);
+    // One block until a part needs more room than it has.
+    for (std::size_t i = 1; i < 3; ++i) EXPECT_EQ(seen[i].second.Serial, seen[0].second.Serial);
+    for (const auto& [block, info] : seen) {
+        auto now = alloctest::Live(block);
+        EXPECT_TRUE(!now || now->Serial != info.Serial);
+    }
     EXPECT_EQ(LineRecord().Vertices, nullptr);
-    EXPECT_EQ(ui_->ProcessMessagesCount(), 2);  // once per record while the interval passes
+    EXPECT_EQ(ui_->ProcessMessagesCount(), 3);  // once per record while the interval passes
 }
 
 // The count is shown, and messages are handled, for the first record and then only when the
 // refresh interval has passed since the last time; the host gets every shape all the same, and
-// a terrain entry picked meanwhile applies from that moment.
+// a terrain entry picked meanwhile applies from that moment. The clock is read ever more
+// rarely while it stands still, so a refresh that is due comes at the next reading.
 TEST_F(ImportRecords, TheCountAndTheMessagesWaitForTheRefreshInterval) {
-    Write(TShapefileBuilder(1).Point(1, 1).Point(2, 2).Point(3, 3).Point(4, 4).Point(5, 5));
+    TShapefileBuilder shp(1);
+    for (int i = 1; i <= 3000; ++i) shp.Point(i, i);
+    Write(shp);
     WriteTable();
     tickStep_ = 0;  // the clock stands still unless a point moves it
+    int readings = 0;
+    Application().SetTickSource([&] { return ++readings, now_; });
     std::vector<std::string> shown;
     ui_->OnProcessMessages = [&] {
         shown.push_back(Count());
-        if (Count() == "3") form_.TerrainCombo->SelectByUser(1);
+        if (shown.size() == 2) form_.TerrainCombo->SelectByUser(1);
     };
     host_.OnCall = [&](const THostCall& call) {
         if (call.Entry != "AddPoint") return;
-        if (call.X == 2) now_ += kRefreshInterval;
-        if (call.X == 4) now_ += kRefreshInterval - 1;  // not quite enough
+        if (call.X == 1000) now_ += kRefreshInterval;
+        if (call.X == 2000) now_ += kRefreshInterval - 1;  // not quite enough
     };
     EXPECT_EQ(Import(), std::nullopt);
-    EXPECT_THAT(shown, ElementsAre("1", "3"));
-    EXPECT_THAT(Calls(), ElementsAre("Point 0 1 1", "Point 0 2 2", "Point 1 3 3", "Point 1 4 4",
-                                     "Point 1 5 5"));
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], "1");
+    const int refreshed = std::stoi(shown[1]);
+    EXPECT_GT(refreshed, 1000);
+    EXPECT_LE(refreshed, 1000 + 1024);
+    ASSERT_EQ(Received().size(), 3000u);
+    for (const THostCall& call : Received()) EXPECT_EQ(call.Layer, call.X < refreshed ? 0 : 1);
+    EXPECT_LT(readings, 50);
     EXPECT_EQ(Count(), "Completed");
     EXPECT_EQ(ui_->ProcessMessagesCount(), 2);
 }
@@ -143,13 +151,15 @@ TEST_F(ImportRecords, PolygonRingsArriveAsStoredClosingPointsIncluded) {
 // A table whose rows hold text, number, date and logical cells, blanks among them, and a
 // deleted row. Shape n belongs to row n of the file: shape 2's row is deleted and matches no
 // value, and shape 6, one more than the rows, has no value at all (the empty text).
-class ImportSelection : public ImportFixture {
+// Each case with the main file read front to back and through its index.
+class ImportSelection : public ImportFixture, public ::testing::WithParamInterface<bool> {
 protected:
     void SetUp() override {
         ImportFixture::SetUp();
         Write(
             TShapefileBuilder(1).Point(1, 0).Point(2, 0).Point(3, 0).Point(4, 0).Point(5, 0).Point(
-                6, 0));
+                6, 0),
+            GetParam());
         WriteTable(TDbfBuilder()
                        .Add({"NAME", 'C', 10})
                        .Add({"POP", 'N', 8})
@@ -168,7 +178,7 @@ protected:
     }
 };
 
-TEST_F(ImportSelection, SendsExactlyTheRecordsWhoseValueTextEqualsTheChosenValue) {
+TEST_P(ImportSelection, SendsExactlyTheRecordsWhoseValueTextEqualsTheChosenValue) {
     const std::string date1999 = rtl::DateToStr(rtl::EncodeDate(1999, 1, 1));
     struct Case {
         std::string column;
@@ -197,7 +207,7 @@ TEST_F(ImportSelection, SendsExactlyTheRecordsWhoseValueTextEqualsTheChosenValue
     }
 }
 
-TEST_F(ImportSelection, UnreadableValuesAndUnknownColumnsEndTheImportAfterItsCleanUp) {
+TEST_P(ImportSelection, UnreadableValuesAndUnknownColumnsEndTheImportAfterItsCleanUp) {
     WriteTable(
         TDbfBuilder().Add({"BUILT", 'D', 8}).Row({"19990101"}).Row({"19991301"}));  // month 13
     struct Case {
@@ -220,7 +230,7 @@ TEST_F(ImportSelection, UnreadableValuesAndUnknownColumnsEndTheImportAfterItsCle
         }
 }
 
-TEST_F(ImportSelection, ATableWithoutRecordsGivesTheEmptyText) {
+TEST_P(ImportSelection, ATableWithoutRecordsGivesTheEmptyText) {
     WriteTable(TDbfBuilder().Add({"POP", 'N', 8}));
     Select("POP", "");
     EXPECT_EQ(Import(), std::nullopt);
@@ -230,8 +240,8 @@ TEST_F(ImportSelection, ATableWithoutRecordsGivesTheEmptyText) {
     EXPECT_THAT(SentX(), IsEmpty());
 }
 
-TEST_F(ImportSelection, NullShapesKeepTheTableInStep) {
-    Write(TShapefileBuilder(1).Point(1, 0).Null().Point(3, 0).Null().Point(5, 0));
+TEST_P(ImportSelection, NullShapesKeepTheTableInStep) {
+    Write(TShapefileBuilder(1).Point(1, 0).Null().Point(3, 0).Null().Point(5, 0), GetParam());
     struct Case {
         std::string value;
         std::vector<float> sent;
@@ -242,6 +252,54 @@ TEST_F(ImportSelection, NullShapesKeepTheTableInStep) {
         EXPECT_EQ(SentX(), c.sent) << c.value;
     }
 }
+
+// More distinct values than the walk remembers: those met after it stops keeping them still
+// select as their text says.
+TEST_P(ImportSelection, AColumnOfManyDistinctValuesSelectsByEachText) {
+    TShapefileBuilder shp(1);
+    TDbfBuilder table;
+    table.Add({"ID", 'N', 6});
+    for (int i = 0; i < 10000; ++i) {
+        shp.Point(i, 0);
+        table.Row({std::to_string(i % 5000)});
+    }
+    Write(shp, GetParam());
+    WriteTable(table);
+    for (const char* value : {"17", "4500"}) {
+        Select("ID", value);
+        EXPECT_EQ(Import(), std::nullopt);
+        const float first = float(std::stoi(value));
+        EXPECT_EQ(SentX(), (std::vector<float>{first, first + 5000})) << value;
+    }
+}
+
+// Field contents are told apart by every one of their bytes, whatever the field's width.
+TEST_P(ImportSelection, ContentsDifferingInAnyOneByteAreToldApart) {
+    for (int width : {1, 7, 8, 9, 16, 17, 24, 33}) {
+        SCOPED_TRACE(width);
+        const std::string base(std::size_t(width), 'x');
+        TShapefileBuilder shp(1);
+        TDbfBuilder table;
+        table.Add({"CODE", 'C', width});
+        for (int k = -1; k <= width; ++k) {
+            std::string value = base;
+            if (k >= 0 && k < width) value[std::size_t(k)] = 'y';
+            shp.Point(k, 0);
+            table.Row({value});
+        }
+        Write(shp, GetParam());
+        WriteTable(table);
+        Select("CODE", base);
+        EXPECT_EQ(Import(), std::nullopt);
+        EXPECT_EQ(SentX(), (std::vector<float>{-1, float(width)}));
+        Select("CODE", "y" + base.substr(1));
+        EXPECT_EQ(Import(), std::nullopt);
+        EXPECT_EQ(SentX(), (std::vector<float>{0}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Reading, ImportSelection, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "ByIndex" : "FrontToBack"; });
 
 // Odd files: each row is a main file and exactly what reaches the host from it.
 struct TFileCase {

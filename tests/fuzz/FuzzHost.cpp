@@ -118,7 +118,7 @@ class TRecordingDriver : public TDialogDriver {
 public:
     void Choose(const std::optional<std::string>&) override {}
     void Pick(const std::string&, int) override {}
-    double Import() override { return 0; }
+    TImportSeen Import() override { return {}; }
     void Focus(const std::string&) override {}
     void Type(const std::string&) override {}
     void Key(TKey) override {}

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -148,10 +149,11 @@ public:
     void Pick(const std::string& control, int index) override {
         Done.push_back("pick " + control + " " + std::to_string(index));
     }
-    double Import() override {
+    TImportSeen Import() override {
         Done.push_back("import");
-        return 0.25;
+        return {0.25, ++imports * 10};
     }
+    long long imports = 0;
     void Focus(const std::string& control) override { Done.push_back("focus " + control); }
     void Type(const std::string& text) override { Done.push_back("type " + text); }
     void Key(TKey) override { Done.push_back("key"); }
@@ -187,6 +189,35 @@ TEST(Script, TimesEachImportAndEachListing) {
         EXPECT_GE(t.Seconds, 0);
     }
     EXPECT_EQ(timed, (std::vector<std::string>{"import", "values", "import"}));
+}
+
+// The records the summary reports of the file chosen last: the count of its last import; a
+// file chosen afterwards has none until it is imported.
+TEST(Script, KeepsTheRecordsOfTheLastImportOfTheFileChosenLast) {
+    const std::map<std::string, long long> records{{"import\nimport\n", 20},
+                                                   {"choose a.shp\nimport\nchoose b.shp\n", -1},
+                                                   {"choose a.shp\nchoose b.shp\nimport\n", 10},
+                                                   {"dump\n", -1}};
+    for (const auto& [text, expected] : records) {
+        TFakeDriver driver;
+        EXPECT_EQ(RunScript(Parse(text + "exit\n"), "s", driver, nullptr).ImportedRecords, expected)
+            << text;
+    }
+}
+
+// The count an import showed last: its last number, 0 when it completed without one.
+TEST(Script, TakesTheRecordsFromTheLastNumberTheCountShowed) {
+    const std::vector<std::pair<std::vector<std::string>, long long>> cases{
+        {{"", "1", "250", "Completed"}, 250},
+        {{"", "Completed"}, 0},
+        {{"", "17"}, 17},  // a failure keeps the count of the record that failed
+        {{""}, -1},
+        {{"12", "x3", "1e5"}, 12}};
+    for (const auto& [texts, expected] : cases) {
+        TShownCount count;
+        for (const std::string& text : texts) count.See(text);
+        EXPECT_EQ(count.Records(), expected) << texts.back();
+    }
 }
 
 TEST(Script, FailsOnAMissingEntryOrAnExpectThatDoesNotHold) {
@@ -240,12 +271,20 @@ TEST(Svg, DrawsEveryShapeInItsLayersColourInsideTheLandscapeFrame) {
     EXPECT_EQ(count("<g id=\"layer"), 2u);
 }
 
-TEST(ShapeRecords, AreCountedByTheirContentLength) {
+// The index tells the records without the main file being read; an index that holds no whole
+// entries, or none at all, tells nothing.
+TEST(ShapeRecords, AreCountedFromTheIndex) {
     testsupport::TTempFolder dir;
     auto written = sample::WriteSample(dir.Folder());
-    EXPECT_EQ(ShapeRecordCount(written[1]), 5);  // roads
-    EXPECT_EQ(ShapeRecordCount(dir.Path("roads.dbf")), -1);
-    EXPECT_EQ(ShapeRecordCount(dir.Path("absent.shp")), -1);
+    EXPECT_EQ(IndexedRecordCount(written[1]), 5);  // roads
+    EXPECT_EQ(IndexedRecordCount(dir.Path("absent.shp")), -1);
+    const std::string index = dir.Path("roads.shx");
+    const auto size = std::filesystem::file_size(index);
+    std::filesystem::resize_file(index, size + 4);
+    EXPECT_EQ(IndexedRecordCount(written[1]), -1);
+    std::filesystem::resize_file(index, size);  // whole entries again, but not the file code:
+    std::fstream(index, std::ios::in | std::ios::out | std::ios::binary).seekp(3).put('\0');
+    EXPECT_EQ(IndexedRecordCount(written[1]), -1);
 }
 
 }  // namespace

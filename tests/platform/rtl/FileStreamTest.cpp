@@ -378,6 +378,30 @@ TEST_F(FileStreamTest, ReadWindowMovesInsideAndOutsideWhatItHolds) {
     EXPECT_TRUE(HoldsFileBytes(window.Peek(16), 0, 16));
 }
 
+// Reads at an offset leave the stream where it stands; a window reads no further than its
+// limit, so bytes behind it that change meanwhile are seen as they are then.
+TEST_F(FileStreamTest, ReadsAtAnOffsetAndWindowsThatStopAtTheirLimit) {
+    const std::string path = MakeFile("w.bin", CountingBytes(10000));
+    TFileStream stream(path, TFileMode::OpenReadWrite);
+    stream.SetPosition(7);
+    unsigned char bytes[16];
+    EXPECT_EQ(stream.ReadAt(9990, bytes, sizeof bytes), 10u);
+    EXPECT_TRUE(HoldsFileBytes(bytes, 9990, 10));
+    EXPECT_EQ(stream.ReadAt(20000, bytes, sizeof bytes), 0u);
+    EXPECT_EQ(stream.Position(), 7);
+
+    TReadWindow window(stream, 4096);
+    window.LimitReadsTo(100);
+    EXPECT_TRUE(HoldsFileBytes(window.Peek(8), 7, 8));
+    stream.SetPosition(200);
+    stream.WriteBuffer("\xFF", 1);
+    window.MoveTo(150);
+    const unsigned char* p = window.Peek(64);  // wants more than the limit leaves: gets it
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p[50], 0xFF);
+    EXPECT_TRUE(HoldsFileBytes(p, 150, 50));
+}
+
 TEST_F(FileStreamTest, ReadWindowRefusesMoreThanItHoldsAtOnce) {
     const std::string path = MakeFile("w.bin", CountingBytes(1000));
     TFileStream stream(path, TFileMode::OpenRead);

@@ -1,0 +1,79 @@
+#pragma once
+// The records of a main file as the import reads them: the record header and index entry,
+// and a record's content decoded from a read window into what the host takes, a point or the
+// vertices of each part, whoever hands them over and on whichever thread.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+
+#include "arcview/ShapefileLayout.h"
+#include "hostapi/HostRecords.h"
+#include "platform/rtl/ByteReader.h"
+#include "platform/rtl/ReadWindow.h"
+
+namespace shp {
+
+constexpr std::size_t kRecordHeaderSize = 8;
+constexpr std::size_t kIndexEntrySize = 8;
+
+// A record's header or an index entry: two big-endian words, the second the length of the
+// record's content in 16-bit words. Both are unsigned here: a negative length is as far beyond
+// the file as a huge one.
+struct TRecordHead {
+    std::int64_t first;  // the record number, or in an entry the record's offset in words
+    std::int64_t contentBytes;
+};
+inline TRecordHead DecodeHead(const unsigned char* bytes) {
+    auto word = [bytes](int at) {
+        return std::int64_t(std::uint32_t(bytes[at]) << 24 | std::uint32_t(bytes[at + 1]) << 16 |
+                            std::uint32_t(bytes[at + 2]) << 8 | std::uint32_t(bytes[at + 3]));
+    };
+    return {word(0), 2 * word(4)};
+}
+
+// A read window's capacity for a file of this size: no larger than the file, so a small file
+// costs no large buffer, and at most TReadWindow's default.
+std::size_t ReadWindowFor(std::int64_t fileSize);
+
+// Rounds to the nearest float32; false when that is not a finite value (values within half a
+// unit above the largest float still round to it).
+inline bool NarrowValue(double value, float& result) {
+    constexpr double kFloatLimit = double(std::numeric_limits<float>::max()) + 0x1p103;
+    if (!(std::fabs(value) < kFloatLimit)) return false;
+    result = static_cast<float>(value);
+    return true;
+}
+
+// A point record's coordinates, from its content at the window's position; false when the
+// content is no point or its point is beyond float32, which leaves it out.
+inline bool DecodePoint(TReadWindow& window, std::int64_t content, float& x, float& y) {
+    constexpr std::size_t kPointContentSize = 20;  // own type, X, Y
+    if (content < std::int64_t(kPointContentSize)) return false;
+    const unsigned char* bytes = window.Peek(kPointContentSize);
+    if (!bytes || rtl::LoadI32LE(bytes) != kPointShape) return false;
+    // A point that the host cannot hold as float32 is left out, not moved.
+    return NarrowValue(rtl::LoadF64LE(bytes + 4), x) && NarrowValue(rtl::LoadF64LE(bytes + 12), y);
+}
+
+// What the parts of a polyline or polygon record are decoded into, part after part.
+class TPartSink {
+public:
+    // Room for the next part's vertices, or nullptr to pass its points over.
+    virtual TVertex2* BeginPart(std::int64_t count) = 0;
+    // The part's vertices are in the room BeginPart gave.
+    virtual void EndPart() = 0;
+
+protected:
+    ~TPartSink() = default;
+};
+
+// The parts of a polyline or polygon record, from its content at the window's position. Only
+// part starts that rise above the one before and stay below NumPoints count, so no part is
+// empty and none reaches past the record's points; a record whose own type is not the file's,
+// or whose counts do not fit its content, gives no part. A part is complete before anything of
+// the next one is read.
+void DecodeParts(TReadWindow& window, std::int64_t content, std::int32_t fileShapeType,
+                 TPartSink& sink);
+
+}  // namespace shp
