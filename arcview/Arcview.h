@@ -1,7 +1,7 @@
 #pragma once
 // The import dialog: its controls, its four event handlers, the header probe and the import.
-// All state of a run lives in the controls; the layer record the import reads is the library's
-// one TLayerInfo (LayerInfo() of hostapi/HostServices.h), which the Import handler has filled.
+// All state of a run lives in the controls; the values the points carry come from the layer
+// record that the Import handler has the host fill, and are handed to the import.
 #include <memory>
 #include <string>
 
@@ -15,6 +15,11 @@ class TFloatEdit;
 class TGroupBox;
 class TLabel;
 class TOpenDialog;
+
+// The two values that every point imported into a layer carries, as the host gave them.
+struct TLayerPointValues {
+    double P1 = 0, P2 = 0;
+};
 
 class TFArcview : public TForm {
 public:
@@ -70,8 +75,9 @@ public:
     // the benchmarks all import so.
     void ImportIntoChosenLayer(const std::string& basePath);
     // Imports the records of basePath + "SHP" (the chosen path without its last three
-    // characters), selected by basePath + "DBF", into the terrain list's current layer.
-    void ImportSHP(const std::string& basePath);
+    // characters), selected by basePath + "DBF", into the terrain list's current layer, every
+    // point with the layer's two values.
+    void ImportSHP(const std::string& basePath, const TLayerPointValues& layer);
 
 private:
     std::unique_ptr<TOpenDialog> openDialog_;  // not a control, so the form does not own it

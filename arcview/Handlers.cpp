@@ -54,5 +54,6 @@ void TFArcview::ImportButtonClick(TObject&) {
 void TFArcview::ImportIntoChosenLayer(const std::string& basePath) {
     ImportCountEdit->SetText("");
     HostGetLayerInfo(TerrainCombo->ItemIndex());
-    ImportSHP(basePath);
+    const TLayerInfo& layer = LayerInfo();
+    ImportSHP(basePath, {LoadParam(layer.PointParam1Bytes), LoadParam(layer.PointParam2Bytes)});
 }

@@ -6,6 +6,9 @@
 // record of another type, counts that do not fit) costs that record only and the next record
 // is still found where its predecessor ends. Without an index, a Content Length that lies
 // costs no more: where it leads to no record head, the next record is looked for.
+//
+// Each way through the records is a record source feeding the one loop (ImportRecords); what a
+// record becomes is up to the file's kind of shape (ShapeKinds.h).
 #include <algorithm>
 #include <cstddef>
 #include <cmath>
@@ -23,6 +26,7 @@
 #include "arcview/ImportWorkers.h"
 #include "arcview/IndexPlan.h"
 #include "arcview/Narrowing.h"
+#include "arcview/ShapeKinds.h"
 #include "arcview/ShapeRecords.h"
 #include "arcview/ShapefileLayout.h"
 #include "arcview/Unexpected.h"
@@ -201,21 +205,26 @@ private:
     std::size_t capacity_ = 0;
 };
 
-// Hands one point to the host: its coordinates with the fetched layer's values, into the
-// terrain list's current layer.
-void SendPoint(const TProgress& progress, float x, float y) {
-    const TLayerInfo& layer = LayerInfo();
-    float p1, p2;
-    // A point that the host cannot hold as float32 is left out, not moved.
-    if (!NarrowValue(LoadParam(layer.PointParam1Bytes), p1) ||
-        !NarrowValue(LoadParam(layer.PointParam2Bytes), p2))
-        return;
+// The values the points of this import carry: the fetched layer's, as float32, or none when
+// they are beyond its range, which leaves every point out, since a point the host cannot hold
+// is left out, not moved.
+struct TPointValues {
+    float P1 = 0, P2 = 0;
+};
+std::optional<TPointValues> NarrowedValues(const TLayerPointValues& layer) {
+    TPointValues values;
+    if (!NarrowValue(layer.P1, values.P1) || !NarrowValue(layer.P2, values.P2)) return std::nullopt;
+    return values;
+}
+
+// Hands one point to the host, into the terrain list's current layer.
+void SendPoint(const TProgress& progress, const TPointValues& values, float x, float y) {
     TPointRecord& record = PointRecord();
     record.LayerIndex = progress.LayerIndex();
     record.X = x;
     record.Y = y;
-    record.Param1 = p1;
-    record.Param2 = p2;
+    record.Param1 = values.P1;
+    record.Param2 = values.P2;
     try {
         HostAddPoint();
     } catch (const std::exception&) {
@@ -223,20 +232,21 @@ void SendPoint(const TProgress& progress, float x, float y) {
     }
 }
 
-// The host entry that takes the parts of the file's shape type, and its record.
+// The host entry that takes each part, and its record.
 struct TPartEntry {
     TPartRecord* Record = nullptr;
     void (*HandOver)() = nullptr;
 };
-TPartEntry PartEntryFor(std::int32_t fileShapeType) {
-    if (fileShapeType == kPolyLineShape) return {&LineRecord(), &HostAddLine};
-    if (fileShapeType == kPolygonShape) return {&PolygonRecord(), &HostAddPolygon};
+TPartEntry PartEntryFor(THostEntryIndex entry) {
+    if (entry == kAddLine) return {&LineRecord(), &HostAddLine};
+    if (entry == kAddPolygon) return {&PolygonRecord(), &HostAddPolygon};
     return {};
 }
 
 // Hands one part to the host: one call, its vertices valid while the call lasts.
 void SendPart(const TProgress& progress, const TPartEntry& entry, const TVertex2* vertices,
               std::int32_t count) {
+    if (!entry.Record) return;
     TPartRecord& record = *entry.Record;
     record.LayerIndex = progress.LayerIndex();
     record.VertexCount = count;
@@ -249,98 +259,184 @@ void SendPart(const TProgress& progress, const TPartEntry& entry, const TVertex2
     record.Vertices = nullptr;  // the host keeps no address, and neither do we
 }
 
-// Decodes each part into the import's part buffer and hands it over before anything of the
-// next part is read.
-class THostSink : public TPartSink {
+// What the transfer of one record needs on the importing thread: the file's kind of shape,
+// the points' values, and where the parts are decoded into.
+struct TTransfer {
+    TProgress& progress;
+    TReadWindow& window;
+    const TShapeKind* kind;  // nullptr: a type whose records send nothing
+    std::optional<TPointValues> pointValues;
+    TPartEntry entry;
+    TPartBuffer& parts;
+
+    void Point(float x, float y) const {
+        if (pointValues) SendPoint(progress, *pointValues, x, y);
+    }
+    void Part(const TVertex2* vertices, std::int32_t count) const {
+        SendPart(progress, entry, vertices, count);
+    }
+};
+
+// Decodes a record into the import's part buffer, and hands each point and part over before
+// anything of the next part is read.
+class THostSink : public TShapeSink {
 public:
-    THostSink(const TProgress& progress, const TPartEntry& entry, TPartBuffer& parts)
-        : progress_(progress), entry_(entry), parts_(parts) {}
+    explicit THostSink(const TTransfer& t) : t_(t) {}
+    void Point(float x, float y) override { t_.Point(x, y); }
     TVertex2* BeginPart(std::int64_t count) override {
         count_ = std::int32_t(count);
-        return vertices_ = parts_.Reserve(std::size_t(count));
+        return vertices_ = t_.parts.Reserve(std::size_t(count));
     }
-    void EndPart() override { SendPart(progress_, entry_, vertices_, count_); }
+    void EndPart() override { t_.Part(vertices_, count_); }
 
 private:
-    const TProgress& progress_;
-    const TPartEntry& entry_;
-    TPartBuffer& parts_;
+    const TTransfer& t_;
     TVertex2* vertices_ = nullptr;
     std::int32_t count_ = 0;
 };
 
-// What the transfer of one record needs on the importing thread.
-struct TTransfer {
-    TProgress& progress;
-    TReadWindow& window;
-    std::int32_t fileShapeType;
-    TPartEntry entry;
-    TPartBuffer& parts;
+// One record's content at the window's position, decoded by the file's kind of shape.
+void TransferContent(TTransfer& t, std::int64_t content) {
+    if (!t.kind) return;
+    THostSink sink(t);
+    t.kind->Decode(t.window, content, t.kind->Type, sink);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The record sources. Each hands the records of the main file to the one loop of the import
+// (ImportRecords) in file order or in the order of the index: Next moves to the next record,
+// or is false after the last; Selected, asked once the record is counted, says whether its
+// shapes go to the host; Transfer hands them over. A failure that the person sees counted as a
+// record is raised by Selected, any other by Next.
+
+template <class Source>
+void ImportRecords(TTransfer& t, Source& source) {
+    while (source.Next()) {
+        t.progress.BeginRecord();
+        if (source.Selected()) source.Transfer(t);
+    }
+}
+
+// The records of one run of the index plan, read on the importing thread. After the last comes
+// the run's failure, where the selection or the index failed after its records.
+class TRunRecords {
+public:
+    explicit TRunRecords(TReadWindow& window) : window_(window) {}
+
+    void Start(const TRun& run) {
+        run_ = &run;
+        reader_.emplace(run, window_);
+        next_ = 0;
+        failing_ = false;
+    }
+    bool Next() {
+        if (next_ < run_->Count()) {
+            i_ = next_++;
+            return true;
+        }
+        return RunFailing(*run_, failing_);
+    }
+    bool Selected() {
+        if (failing_) std::rethrow_exception(run_->Failure);
+        return run_->Read(i_) && reader_->Seek(i_, record_);
+    }
+    void Transfer(TTransfer& t) { TransferContent(t, record_.Content); }
+
+    // After a run's records, its failure: counted as one more record (true, and raised by
+    // Selected), or raised at once.
+    static bool RunFailing(const TRun& run, bool& failing) {
+        if (!run.Failure || failing) return false;
+        if (!run.FailureCounted) std::rethrow_exception(run.Failure);
+        failing = true;
+        return true;
+    }
+
+private:
+    TReadWindow& window_;
+    const TRun* run_ = nullptr;
+    std::optional<TRunReader> reader_;
+    std::size_t next_ = 0, i_ = 0;
+    TPlannedRecord record_;
+    bool failing_ = false;
 };
 
-// One record's content, read by the layout of the file's shape type. A record that is not
-// selected sends nothing, so its points are not even decoded; a type the import does not know
-// sends nothing either.
-void TransferRecord(TTransfer& t, std::int64_t content, bool selected) {
-    if (!selected) return;
-    if (t.fileShapeType == kPointShape) {
-        float x, y;
-        if (DecodePoint(t.window, content, x, y)) SendPoint(t.progress, x, y);
-    } else if (t.entry.Record) {
-        THostSink sink(t.progress, t.entry, t.parts);
-        DecodeParts(t.window, content, t.fileShapeType, sink);
-    }
-}
+// The records through the index, read run by run on the importing thread.
+class TIndexedRecords {
+public:
+    TIndexedRecords(TIndexPlanner& planner, TReadWindow& window)
+        : planner_(planner), records_(window) {}
 
-// The run's failure, where the selection or the index failed after its records.
-void RaiseRunFailure(const TRun& run, TProgress& progress) {
-    if (!run.Failure) return;
-    if (run.FailureCounted) progress.BeginRecord();
-    std::rethrow_exception(run.Failure);
-}
-
-// One run's records, read on this thread.
-void ImportRun(TTransfer& t, const TRun& run) {
-    TRunReader reader(run, t.window);
-    for (std::size_t i = 0; i < run.Count(); ++i) {
-        t.progress.BeginRecord();
-        TPlannedRecord record;
-        if (run.Read(i) && reader.Seek(i, record)) TransferRecord(t, record.Content, true);
-    }
-    RaiseRunFailure(run, t.progress);
-}
-
-// The records through the index, read run by run on this thread.
-void ImportIndexed(TTransfer& t, TIndexPlanner& planner) {
-    TRun run;
-    while (planner.Plan(run)) ImportRun(t, run);
-}
-
-// The records through the index, decoded by the workers: the same host calls in the same order
-// as ImportIndexed makes them.
-void ImportIndexed(TTransfer& t, TIndexPlanner& planner, TImportWorkers& workers) {
-    const std::function<bool(TRun&)> plan = [&](TRun& run) { return planner.Plan(run); };
-    while (TDecodedRun* decoded = workers.Next(plan)) {
-        const TRun& run = decoded->Run;
-        if (decoded->Local) {
-            ImportRun(t, run);
-            continue;
+    bool Next() {
+        while (!started_ || !records_.Next()) {
+            if (!planner_.Plan(run_)) return false;
+            records_.Start(run_);
+            started_ = true;
         }
-        for (std::size_t i = 0; i < run.Count(); ++i) {
-            t.progress.BeginRecord();
-            const bool failed = decoded->Failure && decoded->FailedAt == i;
-            if (!run.Read(i) && !failed) continue;
-            const TDecodedRun::TRecord& record = decoded->Records[i];
-            if (record.Point) SendPoint(t.progress, record.X, record.Y);
-            for (std::uint32_t p = record.FirstPart; p < record.FirstPart + record.Parts; ++p) {
-                const TDecodedRun::TPart& part = decoded->Parts[p];
-                SendPart(t.progress, t.entry, decoded->Vertices() + part.First, part.Count);
-            }
-            if (failed) std::rethrow_exception(decoded->Failure);
-        }
-        RaiseRunFailure(decoded->Run, t.progress);
+        return true;
     }
-}
+    bool Selected() { return records_.Selected(); }
+    void Transfer(TTransfer& t) { records_.Transfer(t); }
+
+private:
+    TIndexPlanner& planner_;
+    TRun run_;
+    TRunRecords records_;
+    bool started_ = false;
+};
+
+// The records through the index, decoded ahead by the workers: the same host calls in the same
+// order as TIndexedRecords makes them. A run that no worker decodes is read here.
+class TDecodedRecords {
+public:
+    TDecodedRecords(TIndexPlanner& planner, TImportWorkers& workers, TReadWindow& window)
+        : plan_([&planner](TRun& run) { return planner.Plan(run); }),
+          workers_(workers),
+          local_(window) {}
+
+    bool Next() {
+        for (;;) {
+            if (decoded_ && (decoded_->Local ? local_.Next() : NextDecoded())) return true;
+            decoded_ = workers_.Next(plan_);
+            if (!decoded_) return false;
+            if (decoded_->Local) local_.Start(decoded_->Run);
+            next_ = 0;
+            failing_ = false;
+        }
+    }
+    bool Selected() {
+        if (decoded_->Local) return local_.Selected();
+        if (failing_) std::rethrow_exception(decoded_->Run.Failure);
+        failed_ = decoded_->Failure && decoded_->FailedAt == i_;
+        return decoded_->Run.Read(i_) || failed_;
+    }
+    // A record whose decoding failed hands over what it decoded, then raises.
+    void Transfer(TTransfer& t) {
+        if (decoded_->Local) return local_.Transfer(t);
+        const TDecodedRun::TRecord& record = decoded_->Records[i_];
+        if (record.Point) t.Point(record.X, record.Y);
+        for (std::uint32_t p = record.FirstPart; p < record.FirstPart + record.Parts; ++p) {
+            const TDecodedRun::TPart& part = decoded_->Parts[p];
+            t.Part(decoded_->Vertices() + part.First, part.Count);
+        }
+        if (failed_) std::rethrow_exception(decoded_->Failure);
+    }
+
+private:
+    bool NextDecoded() {
+        if (next_ < decoded_->Run.Count()) {
+            i_ = next_++;
+            return true;
+        }
+        return TRunRecords::RunFailing(decoded_->Run, failing_);
+    }
+
+    const std::function<bool(TRun&)> plan_;
+    TImportWorkers& workers_;
+    TRunRecords local_;
+    TDecodedRun* decoded_ = nullptr;  // valid until the workers' next run is asked for
+    std::size_t next_ = 0, i_ = 0;
+    bool failed_ = false, failing_ = false;
+};
 
 // Without an index the next record is found where the one before ends by its Content Length.
 // Where that length lies, the place it leads to is no record head, and the next record is
@@ -401,53 +497,78 @@ std::optional<std::int64_t> FindRecordHead(TReadWindow& window, std::int64_t fro
 
 // The records front to back, each found where its predecessor ends by its Content Length, or
 // where a lying length lost the way, by the next record head.
-void ImportFrontToBack(TTransfer& t, std::int64_t fileSize, const std::function<bool()>& selected) {
-    std::int64_t position = kFileHeaderSize;
+class TFrontToBackRecords {
+public:
+    TFrontToBackRecords(TReadWindow& window, std::int64_t fileSize, std::int32_t shapeType,
+                        const std::function<bool()>& selected)
+        : window_(window), fileSize_(fileSize), shapeType_(shapeType), selected_(selected) {}
+
+    bool Next() {
+        if (started_ && !PassRecord()) return false;
+        started_ = true;
+        while (const unsigned char* recordHeader = window_.Peek(kRecordHeaderSize)) {
+            const TRecordHead head = DecodeHead(recordHeader);
+            content_ = head.contentBytes;
+            fits_ = content_ <= fileSize_ - position_ - std::int64_t(kRecordHeaderSize);
+            // Another number than the next: the length of the record before led astray,
+            // unless no record further on carries that number and this is a record head in all
+            // else.
+            if (expected_ && numbersHold_ && head.first != *expected_) {
+                if (FindNext()) continue;
+                const unsigned char* bytes = window_.Peek(kHeadAndTypeSize);
+                if (!bytes || !IsRecordHead(bytes, position_, fileSize_, std::nullopt, shapeType_))
+                    return false;
+                numbersHold_ = false;
+            }
+            position_ += kRecordHeaderSize;
+            window_.Skip(kRecordHeaderSize);
+            expected_ = head.first + 1;
+            searchFrom_ = position_;
+            return true;
+        }
+        return false;
+    }
+    bool Selected() { return !selected_ || selected_(); }
+    void Transfer(TTransfer& t) {
+        if (fits_) TransferContent(t, content_);
+    }
+
+private:
+    // Moves past the record: to where its length leads, or for a length past the end of the
+    // file, which sends nothing, to the next record looked for inside what it claims.
+    bool PassRecord() {
+        if (!fits_) return FindNext();
+        position_ += content_;
+        window_.MoveTo(position_);
+        return true;
+    }
+    // Only after a record, whose number the next one is expected to follow.
+    bool FindNext() {
+        const auto found =
+            FindRecordHead(window_, searchFrom_, fileSize_, expected_.value_or(0), shapeType_);
+        if (found) position_ = *found;
+        window_.MoveTo(position_);
+        return found.has_value();
+    }
+
+    TReadWindow& window_;
+    const std::int64_t fileSize_;
+    const std::int32_t shapeType_;
+    const std::function<bool()>& selected_;  // none: every record is selected
+    std::int64_t position_ = kFileHeaderSize;
+    std::int64_t content_ = 0;
+    bool fits_ = false, started_ = false;
     // The number the next head carries, and where the content of the record before began,
     // from which on it is looked for when the head there carries another.
-    std::optional<std::int64_t> expected;
-    std::int64_t searchFrom = position;
+    std::optional<std::int64_t> expected_;
+    std::int64_t searchFrom_ = kFileHeaderSize;
     // Cleared for a file whose lengths hold but whose records are numbered otherwise (from 0,
     // or all alike): its walk then follows the lengths alone.
-    bool numbersHold = true;
-    auto findNext = [&] {
-        const auto found =
-            FindRecordHead(t.window, searchFrom, fileSize, *expected, t.fileShapeType);
-        if (found) position = *found;
-        t.window.MoveTo(position);
-        return found.has_value();
-    };
-    while (const unsigned char* recordHeader = t.window.Peek(kRecordHeaderSize)) {
-        const TRecordHead head = DecodeHead(recordHeader);
-        const std::int64_t content = head.contentBytes;
-        const bool fits = content <= fileSize - position - std::int64_t(kRecordHeaderSize);
-        // Another number than the next: the length of the record before led astray, unless no
-        // record further on carries that number and this is a record head in all else.
-        if (expected && numbersHold && head.first != *expected) {
-            if (findNext()) continue;
-            const unsigned char* bytes = t.window.Peek(kHeadAndTypeSize);
-            if (!bytes || !IsRecordHead(bytes, position, fileSize, std::nullopt, t.fileShapeType))
-                break;
-            numbersHold = false;
-        }
-        position += kRecordHeaderSize;
-        t.window.Skip(kRecordHeaderSize);
-        t.progress.BeginRecord();
-        const bool chosen = !selected || selected();
-        expected = head.first + 1;
-        searchFrom = position;
-        if (fits) {
-            TransferRecord(t, content, chosen);
-            position += content;
-            t.window.MoveTo(position);
-        }
-        // A length past the end of the file: the record sends nothing, and the next one is
-        // looked for inside what it claims.
-        if (!fits && !findNext()) break;
-    }
-}
+    bool numbersHold_ = true;
+};
 
-void RunImport(TFArcview& form, const std::string& basePath, TProgress& progress) {
+void RunImport(TFArcview& form, const std::string& basePath, const TLayerPointValues& layer,
+               TProgress& progress) {
     TImportLock lock(form);
     TBusyCursor busy;
 
@@ -455,8 +576,13 @@ void RunImport(TFArcview& form, const std::string& basePath, TProgress& progress
     TMainFile file(mainFile);
     if (!file.header) return;
     TPartBuffer parts;
-    TTransfer transfer{progress, file.window, file.header->ShapeType,
-                       PartEntryFor(file.header->ShapeType), parts};
+    const TShapeKind* kind = FindShapeKind(file.header->ShapeType);
+    TTransfer transfer{progress,
+                       file.window,
+                       kind,
+                       NarrowedValues(layer),
+                       kind ? PartEntryFor(kind->Entry) : TPartEntry{},
+                       parts};
     TIndexFile index = OpenIndex(CompanionFile(basePath, "SHX"));
 
     // The n-th shape belongs to the n-th row of the file, deleted or not.
@@ -480,12 +606,16 @@ void RunImport(TFArcview& form, const std::string& basePath, TProgress& progress
             TIndexPlanner planner(
                 index, file.size,
                 workers ? workers->RunBytes() : std::int64_t(file.window.Capacity()), selected);
-            if (workers)
-                ImportIndexed(transfer, planner, *workers);
-            else
-                ImportIndexed(transfer, planner);
+            if (workers) {
+                TDecodedRecords records(planner, *workers, file.window);
+                ImportRecords(transfer, records);
+            } else {
+                TIndexedRecords records(planner, file.window);
+                ImportRecords(transfer, records);
+            }
         } else {
-            ImportFrontToBack(transfer, file.size, selected);
+            TFrontToBackRecords records(file.window, file.size, file.header->ShapeType, selected);
+            ImportRecords(transfer, records);
         }
     } catch (...) {
         // The person sees the number of the record that failed before its message.
@@ -499,10 +629,10 @@ void RunImport(TFArcview& form, const std::string& basePath, TProgress& progress
 
 }  // namespace
 
-void TFArcview::ImportSHP(const std::string& basePath) {
+void TFArcview::ImportSHP(const std::string& basePath, const TLayerPointValues& layer) {
     // The count keeps the value it last showed.
     RunAsserting("ImportSHP", kImportLine, [&] {
         TProgress progress(*this);
-        RunImport(*this, basePath, progress);
+        RunImport(*this, basePath, layer, progress);
     });
 }

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "arcview/Narrowing.h"
+#include "arcview/ShapeKinds.h"
 #include "arcview/ShapeRecords.h"
 #include "arcview/ShapefileLayout.h"
 #include "platform/rtl/FileStream.h"
@@ -97,11 +98,16 @@ void TDecodedRun::Clear() {
     }
 }
 
-// A record's parts, appended to the run's vertices.
-class TRunSink : public TPartSink {
+// A record's point, or its parts appended to the run's vertices.
+class TRunSink : public TShapeSink {
 public:
     TRunSink(TDecodedRun& run, TDecodedRun::TRecord& record) : run_(run), record_(record) {
         record_.FirstPart = std::uint32_t(run_.Parts.size());
+    }
+    void Point(float x, float y) override {
+        record_.Point = true;
+        record_.X = x;
+        record_.Y = y;
     }
     TVertex2* BeginPart(std::int64_t count) override {
         TVertex2* room = run_.AppendVertices(count);
@@ -130,7 +136,7 @@ struct TImportWorkers::TWorker {
 
 TImportWorkers::TImportWorkers(const std::string& fileName, std::int32_t shapeType, int workers,
                                std::size_t windowBytes)
-    : shapeType_(shapeType),
+    : kind_(FindShapeKind(shapeType)),
       runBytes_(gRunBytes.value_or(kWindowsPerRun * std::int64_t(windowBytes))) {
     try {
         for (int i = 0; i < workers; ++i)
@@ -252,12 +258,9 @@ void TImportWorkers::Decode(TDecodedRun& run, TWorker& worker) {
         try {
             TPlannedRecord record;
             if (!reader.Seek(i, record)) continue;
-            TDecodedRun::TRecord& decoded = run.Records[i];
-            if (shapeType_ == kPointShape) {
-                decoded.Point = DecodePoint(window, record.Content, decoded.X, decoded.Y);
-            } else if (shapeType_ == kPolyLineShape || shapeType_ == kPolygonShape) {
-                TRunSink sink(run, decoded);
-                DecodeParts(window, record.Content, shapeType_, sink);
+            if (kind_) {
+                TRunSink sink(run, run.Records[i]);
+                kind_->Decode(window, record.Content, kind_->Type, sink);
             }
         } catch (...) {
             run.Failure = std::current_exception();

@@ -28,6 +28,8 @@
 
 namespace shp {
 
+struct TShapeKind;
+
 // A planned run with what its records decode to. Runs are written by different threads at
 // once, so none shares a cache line with another.
 class alignas(64) TDecodedRun {
@@ -95,7 +97,7 @@ private:
     void Work(TWorker& worker);
     void Decode(TDecodedRun& run, TWorker& worker);
 
-    std::int32_t shapeType_;
+    const TShapeKind* kind_;  // nullptr: a type whose records decode to nothing
     std::int64_t runBytes_;
     std::vector<std::unique_ptr<TWorker>> workers_;
     std::vector<std::unique_ptr<TDecodedRun>> runs_;

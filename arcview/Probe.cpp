@@ -5,6 +5,7 @@
 
 #include "arcview/Arcview.h"
 #include "arcview/CompanionTable.h"
+#include "arcview/ShapeKinds.h"
 #include "arcview/ShapefileLayout.h"
 #include "arcview/Unexpected.h"
 #include "dbf/DBF.h"
@@ -20,15 +21,6 @@ using namespace shp;
 
 constexpr std::int32_t kVersion = 1000;
 
-const char* ShapeTypeName(std::int32_t shapeType) {
-    switch (shapeType) {
-    case kPointShape: return "Point";
-    case kPolyLineShape: return "Arc";
-    case kPolygonShape: return "Polygon";
-    default: return nullptr;
-    }
-}
-
 }  // namespace
 
 void TFArcview::ParseSHPFile() {
@@ -39,13 +31,13 @@ void TFArcview::ParseSHPFile() {
             if (!header) return;
             if (header->Version != kVersion)
                 Application().MessageBox("ArcView SHP file not version 1000");
-            const char* typeName = ShapeTypeName(header->ShapeType);
-            if (!typeName) {
+            const TShapeKind* kind = FindShapeKind(header->ShapeType);
+            if (!kind) {
                 Application().MessageBox(
                     "E0116 ArcView SHP file does not contain points or polygons");
                 return;
             }
-            ShapeTypeEdit->SetText(typeName);
+            ShapeTypeEdit->SetText(kind->Name);
             SHPminX->SetValue(header->MinX);
             SHPminY->SetValue(header->MinY);
             SHPmaxX->SetValue(header->MaxX);

@@ -52,7 +52,7 @@ std::size_t ReadWindowFor(std::int64_t fileSize) {
 }
 
 void DecodeParts(TReadWindow& window, std::int64_t content, std::int32_t fileShapeType,
-                 TPartSink& sink) {
+                 TShapeSink& sink) {
     if (content < std::int64_t(kPartsHeadSize)) return;
     const unsigned char* bytes = window.Peek(kPartsHeadSize);
     if (!bytes) return;

@@ -45,28 +45,32 @@ inline bool NarrowValue(double value, float& result) {
     return true;
 }
 
-// A point record's coordinates, from its content at the window's position; false when the
-// content is no point or its point is beyond float32, which leaves it out.
-inline bool DecodePoint(TReadWindow& window, std::int64_t content, float& x, float& y) {
-    constexpr std::size_t kPointContentSize = 20;  // own type, X, Y
-    if (content < std::int64_t(kPointContentSize)) return false;
-    const unsigned char* bytes = window.Peek(kPointContentSize);
-    if (!bytes || rtl::LoadI32LE(bytes) != kPointShape) return false;
-    // A point that the host cannot hold as float32 is left out, not moved.
-    return NarrowValue(rtl::LoadF64LE(bytes + 4), x) && NarrowValue(rtl::LoadF64LE(bytes + 12), y);
-}
-
-// What the parts of a polyline or polygon record are decoded into, part after part.
-class TPartSink {
+// What a record's content is decoded into: a point, or its parts one after another.
+class TShapeSink {
 public:
+    virtual void Point(float x, float y) = 0;
     // Room for the next part's vertices, or nullptr to pass its points over.
     virtual TVertex2* BeginPart(std::int64_t count) = 0;
     // The part's vertices are in the room BeginPart gave.
     virtual void EndPart() = 0;
 
 protected:
-    ~TPartSink() = default;
+    ~TShapeSink() = default;
 };
+
+// A point record's point, from its content at the window's position; nothing when the content
+// is no point of the file's shape type or its point is beyond float32, which leaves it out.
+inline void DecodePoint(TReadWindow& window, std::int64_t content, std::int32_t fileShapeType,
+                        TShapeSink& sink) {
+    constexpr std::size_t kPointContentSize = 20;  // own type, X, Y
+    if (content < std::int64_t(kPointContentSize)) return;
+    const unsigned char* bytes = window.Peek(kPointContentSize);
+    if (!bytes || rtl::LoadI32LE(bytes) != fileShapeType) return;
+    // A point that the host cannot hold as float32 is left out, not moved.
+    float x, y;
+    if (NarrowValue(rtl::LoadF64LE(bytes + 4), x) && NarrowValue(rtl::LoadF64LE(bytes + 12), y))
+        sink.Point(x, y);
+}
 
 // The parts of a polyline or polygon record, from its content at the window's position. Only
 // part starts that rise above the one before and stay below NumPoints count, so no part is
@@ -74,6 +78,6 @@ protected:
 // or whose counts do not fit its content, gives no part. A part is complete before anything of
 // the next one is read.
 void DecodeParts(TReadWindow& window, std::int64_t content, std::int32_t fileShapeType,
-                 TPartSink& sink);
+                 TShapeSink& sink);
 
 }  // namespace shp

@@ -1,0 +1,26 @@
+#pragma once
+// The kinds of shape the dialog reads, one row each: its shape type, the name the probe shows,
+// and its transfer: how the import decodes a record's content and which host entry takes what
+// it gives. The probe refuses a file of any other type; the import, the worker threads and the
+// probe all go by this table, so a new kind is a row and its decoding.
+#include <cstdint>
+
+#include "arcview/ShapeRecords.h"
+#include "hostapi/HostRecords.h"
+#include "platform/rtl/ReadWindow.h"
+
+namespace shp {
+
+struct TShapeKind {
+    std::int32_t Type;
+    const char* Name;
+    // The record's content at the window's position into the sink; `type` is the file's.
+    void (*Decode)(TReadWindow& window, std::int64_t content, std::int32_t type, TShapeSink& sink);
+    // kAddPoint for a point, or the entry that takes each part.
+    THostEntryIndex Entry;
+};
+
+// The kind of a file's shape type, or nullptr for a type the dialog does not read.
+const TShapeKind* FindShapeKind(std::int32_t type);
+
+}  // namespace shp
