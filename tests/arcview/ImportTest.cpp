@@ -438,7 +438,7 @@ TEST_F(ImportRecords, RecordsNumberedOtherwiseAreReadByTheirLengths) {
          std::vector<std::vector<std::int32_t>>{{0, 0, 0}, {0, 1, 2}, {7, 7, 9}}) {
         TBytes shp = good;
         for (std::size_t i = 0; i < numbers.size(); ++i)
-            sample::PatchI32BE(shp, 100 + 28 * i, numbers[i]);
+            sample::PatchI32BE(shp, sample::ShpRecordOffset(good, i), numbers[i]);
         WriteFile(base_ + "shp", shp);
         EXPECT_EQ(Import(), std::nullopt);
         EXPECT_THAT(Calls(), ElementsAre("Point 0 1 1", "Point 0 2 2", "Point 0 3 3"))

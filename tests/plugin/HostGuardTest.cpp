@@ -21,7 +21,9 @@ namespace {
 
 using sample::TShape;
 using sample::TShapeKind;
+using testsupport::PartVertexOffset;
 using testsupport::TTempFolder;
+using namespace testsupport::layout;
 
 constexpr int kEvery = INT_MAX;
 
@@ -396,12 +398,15 @@ TEST_F(HostGuard, AHostWithUnmaskedExceptionsIsNotEndedAndGetsItsEnvironmentBack
     TTempFolder dir;
     auto nanPoints =
         sample::ShpBytes({TShapeKind::Point, {TShape{{{{1, 1}}}}, TShape{{{{2, 2}}}}}});
-    sample::PatchI32LE(nanPoints, 100 + 8 + 4 + 4, 0x7FF80000);  // the first point's X
-    sample::PatchI32LE(nanPoints, 36, 1);                        // MinX, a signalling NaN
-    sample::PatchI32LE(nanPoints, 40, 0x7FF00000);
+    // The high word of the first point's X, and MinX a signalling NaN.
+    sample::PatchI32LE(nanPoints, sample::ShpRecordOffset(nanPoints, 0) + kPointXAt + 4,
+                       0x7FF80000);
+    sample::PatchI32LE(nanPoints, kMinXAt, 1);
+    sample::PatchI32LE(nanPoints, kMinXAt + 4, 0x7FF00000);
     sample::WriteFile(dir.Path("nan.shp"), nanPoints);
     auto huge = sample::ShpBytes({TShapeKind::PolyLine, {TShape{{{{0, 0}, {1, 1}}}}}});
-    sample::PatchF64LE(huge, 100 + 8 + 44 + 4 + 16 + 8, -1e39);  // the second vertex's Y
+    sample::PatchF64LE(huge, PartVertexOffset(sample::ShpRecordOffset(huge, 0), 1, 1) + 8,
+                       -1e39);  // the second vertex's Y
     sample::WriteFile(dir.Path("huge.shp"), huge);
     for (const char* name : {"nan", "huge"}) {
         sample::WriteFile(dir.Path(std::string(name) + ".dbf"),

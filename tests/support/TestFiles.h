@@ -26,10 +26,11 @@ std::string ReadFile(const std::string& path);
 // Where the fields of the three files lie, for a damage at a known offset.
 namespace layout {
 // The header of a main file and of its index, 100 bytes: the file code (big-endian, 9994), the
-// file length (big-endian, in 16-bit words), the version and the shape type.
+// file length (big-endian, in 16-bit words), the version, the shape type and the bounds, MinX
+// first.
 inline constexpr std::size_t kHeaderSize = 100;
 inline constexpr std::size_t kFileCodeAt = 0, kFileLengthAt = 24, kVersionAt = 28,
-                             kShapeTypeAt = 32;
+                             kShapeTypeAt = 32, kMinXAt = 36;
 // A main file's record, from its start: its number and Content Length (big-endian, in 16-bit
 // words), then its content: its own shape type, and a point's X and Y, or a polyline's or
 // polygon's box, NumParts, NumPoints, the part starts and the points.
