@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "arcview/ImportWorkers.h"
 #include "hostapi/HostServices.h"
 #include "platform/ui/Form.h"
 
@@ -79,8 +80,14 @@ public:
     // point with the layer's two values.
     void ImportSHP(const std::string& basePath, const TLayerPointValues& layer);
 
+    // How the import shares its decoding out with worker threads: the shipped choice unless a
+    // test or a host of the plug-in's own code passes another.
+    const shp::TWorkerTuning& WorkerTuning() const { return workerTuning_; }
+    void SetWorkerTuning(const shp::TWorkerTuning& tuning) { workerTuning_ = tuning; }
+
 private:
     std::unique_ptr<TOpenDialog> openDialog_;  // not a control, so the form does not own it
+    shp::TWorkerTuning workerTuning_;
 };
 
 // The one dialog of a run; the run sets it while the dialog exists.

@@ -599,10 +599,9 @@ void RunImport(TFArcview& form, const std::string& basePath, const TLayerPointVa
 
     try {
         if (index.stream) {
-            std::optional<TImportWorkers> workers;
-            if (const int count = ImportWorkerCount(file.size, index.entries); count > 0)
-                workers.emplace(mainFile, file.header->ShapeType, count, file.window.Capacity());
-            if (workers && !workers->Running()) workers.reset();
+            const std::unique_ptr<TImportWorkers> workers =
+                TImportWorkers::Start(form.WorkerTuning(), mainFile, file.header->ShapeType,
+                                      file.size, index.entries, file.window.Capacity());
             TIndexPlanner planner(
                 index, file.size,
                 workers ? workers->RunBytes() : std::int64_t(file.window.Capacity()), selected);

@@ -17,9 +17,6 @@ namespace shp {
 
 namespace {
 
-// Below this size a file is imported by one thread in less time than workers take to start.
-constexpr std::int64_t kWorkersFrom = 8 << 20;
-constexpr std::int64_t kWorkerRecordBytes = 256;
 constexpr int kMostWorkers = 4;
 // The runs ahead: so many per worker, and so many bytes of the file in all, unless one run
 // alone is larger (a record of a million vertices).
@@ -31,19 +28,19 @@ constexpr std::int64_t kWindowsPerRun = 4;
 // A run's vertices are kept for the next run up to this many; a larger room is given back.
 constexpr std::size_t kKeptVertices = std::size_t(1) << 18;
 
-std::optional<int> gWorkerCount;
-std::optional<std::int64_t> gRunBytes;
 std::atomic<int> gWorkersAlive{0};
 
-}  // namespace
-
-int ImportWorkerCount(std::int64_t fileBytes, std::int64_t records) {
-    if (gWorkerCount) return *gWorkerCount;
-    // Small records cost the importing thread as much to take from a worker as to read
+// The workers an import of a main file of this size and this many records gets: none for a
+// small file, where starting them costs more than they save, nor for small records, else two
+// to four by the processors this process may use, unless the tuning says how many.
+int ImportWorkerCount(const TWorkerTuning& tuning, std::int64_t fileBytes, std::int64_t records) {
+    if (tuning.Workers) return *tuning.Workers;
+    // Below FromBytes a file is imported by one thread in less time than workers take to
+    // start. Small records cost the importing thread as much to take from a worker as to read
     // itself: a decoded point crosses from one processor's cache to the other's, and is
     // about as large as the point in the file.
-    if (fileBytes < kWorkersFrom ||
-        fileBytes < kWorkerRecordBytes * std::max<std::int64_t>(records, 1))
+    if (fileBytes < tuning.FromBytes ||
+        fileBytes < tuning.RecordBytes * std::max<std::int64_t>(records, 1))
         return 0;
     // The importing thread mostly waits for the workers while the host only counts, so even two
     // processors keep two workers busy; one processor gains nothing from them.
@@ -52,10 +49,7 @@ int ImportWorkerCount(std::int64_t fileBytes, std::int64_t records) {
     return std::clamp(processors - 1, 2, kMostWorkers);
 }
 
-void SetImportWorkerCount(std::optional<int> workers, std::optional<std::int64_t> runBytes) {
-    gWorkerCount = workers;
-    gRunBytes = runBytes;
-}
+}  // namespace
 
 int ImportWorkersAlive() { return gWorkersAlive.load(); }
 
@@ -134,10 +128,23 @@ struct TImportWorkers::TWorker {
         : stream(fileName, TFileMode::OpenRead), window(stream, windowBytes) {}
 };
 
-TImportWorkers::TImportWorkers(const std::string& fileName, std::int32_t shapeType, int workers,
-                               std::size_t windowBytes)
+std::unique_ptr<TImportWorkers> TImportWorkers::Start(const TWorkerTuning& tuning,
+                                                      const std::string& fileName,
+                                                      std::int32_t shapeType,
+                                                      std::int64_t fileBytes, std::int64_t records,
+                                                      std::size_t windowBytes) {
+    const int count = ImportWorkerCount(tuning, fileBytes, records);
+    if (count <= 0) return nullptr;
+    std::unique_ptr<TImportWorkers> workers(
+        new TImportWorkers(tuning, fileName, shapeType, count, windowBytes));
+    if (workers->workers_.empty()) return nullptr;
+    return workers;
+}
+
+TImportWorkers::TImportWorkers(const TWorkerTuning& tuning, const std::string& fileName,
+                               std::int32_t shapeType, int workers, std::size_t windowBytes)
     : kind_(FindShapeKind(shapeType)),
-      runBytes_(gRunBytes.value_or(kWindowsPerRun * std::int64_t(windowBytes))) {
+      runBytes_(tuning.RunBytes.value_or(kWindowsPerRun * std::int64_t(windowBytes))) {
     try {
         for (int i = 0; i < workers; ++i)
             workers_.push_back(std::make_unique<TWorker>(fileName, windowBytes));

@@ -70,18 +70,33 @@ private:
     bool done_ = false;
 };
 
+// How an import shares its decoding out: the shipped choice by default. Tests and fuzz targets
+// pass a tuning that starts the workers on files of a few records.
+struct TWorkerTuning {
+    // Main files smaller than this, or whose records are smaller on average than RecordBytes,
+    // are read by the importing thread alone.
+    std::int64_t FromBytes = std::int64_t(8) << 20;
+    std::int64_t RecordBytes = 256;
+    // Workers for every file, whatever its size; nullopt: by the size and the processors this
+    // process may use.
+    std::optional<int> Workers;
+    std::optional<std::int64_t> RunBytes;  // the bytes a run holds; nullopt: a few windows
+};
+
 class TImportWorkers {
 public:
-    // The workers for the import of `fileName`, the main file of `shapeType`, each reading
-    // through a window of `windowBytes`. When a worker's stream cannot be opened or its thread
-    // not started there are none: Running() is false.
-    TImportWorkers(const std::string& fileName, std::int32_t shapeType, int workers,
-                   std::size_t windowBytes);
+    // The workers for the import of `fileName`, the main file of `shapeType`, of `fileBytes`
+    // and `records` as its index tells, each reading through a window of `windowBytes`; nullptr
+    // when the import reads alone: the tuning gives the file none, or a worker's stream cannot
+    // be opened or its thread not started.
+    static std::unique_ptr<TImportWorkers> Start(const TWorkerTuning& tuning,
+                                                 const std::string& fileName,
+                                                 std::int32_t shapeType, std::int64_t fileBytes,
+                                                 std::int64_t records, std::size_t windowBytes);
     ~TImportWorkers();
     TImportWorkers(const TImportWorkers&) = delete;
     TImportWorkers& operator=(const TImportWorkers&) = delete;
 
-    bool Running() const { return !workers_.empty(); }
     // The bytes to read that a run planned for the workers may hold.
     std::int64_t RunBytes() const { return runBytes_; }
 
@@ -93,6 +108,8 @@ public:
 
 private:
     struct TWorker;
+    TImportWorkers(const TWorkerTuning& tuning, const std::string& fileName, std::int32_t shapeType,
+                   int workers, std::size_t windowBytes);
     void Stop();
     void Work(TWorker& worker);
     void Decode(TDecodedRun& run, TWorker& worker);
@@ -113,13 +130,6 @@ private:
     std::atomic<bool> stop_{false};
 };
 
-// The workers an import of a main file of this size and this many records gets: none for a
-// small file, where starting them costs more than they save, nor for small records, else two
-// to four by the processors this process may use. Tests may set the number, and the bytes a
-// run holds: nullopt goes back to the import's own choice.
-int ImportWorkerCount(std::int64_t fileBytes, std::int64_t records);
-void SetImportWorkerCount(std::optional<int> workers,
-                          std::optional<std::int64_t> runBytes = std::nullopt);
 // The worker threads alive in the process now: for tests, which hold that none outlives its
 // import.
 int ImportWorkersAlive();

@@ -120,6 +120,13 @@ THostOptions ParseHostOptions(const std::vector<std::string>& args, bool takesPl
             options.CountOnly = true;
         } else if (arg == "--fpu-traps") {
             options.FpuTraps = true;
+        } else if (arg == "--workers" && !takesPlugin) {
+            double workers = 0;
+            const std::string& text = value();
+            if (!ParseNumber(text, workers) || workers != std::floor(workers) || workers < 0 ||
+                workers > 16)
+                throw EHostUsage("--workers wants a number of threads from 0 to 16: " + text);
+            options.Workers = int(workers);
         } else if (arg.size() > 1 && arg[0] == '-') {
             throw EHostUsage("unknown option " + arg);
         } else if (options.ShapeFile.empty()) {
@@ -151,7 +158,11 @@ std::string HostUsage(const std::string& program, bool takesPlugin) {
            "  --count                           count calls only, keep no vertices\n"
            "  --fpu-traps                       run with floating-point exceptions unmasked and\n"
            "                                    check that the plug-in leaves them so\n"
-           "  --version                         print the release of the program and stop\n"
+           "  --version                         print the release of the program and stop\n" +
+           (takesPlugin
+                ? ""
+                : "  --workers N                       N worker threads decode ahead on every\n"
+                  "                                    file, however small\n") +
            "Without a script, FILE.shp is chosen and imported whole, then the dialog closes.\n";
 }
 
@@ -209,6 +220,7 @@ void THostSession::LogRunPlugin(int result) {
 }
 void THostSession::LogMessageBox(const std::string& text) {
     std::lock_guard<std::mutex> hold(lock_);
+    ++messageBoxes_;
     std::cerr << "MessageBox  " << text << std::endl;
     if (log_) log_->MessageBox(text);
 }
@@ -372,9 +384,20 @@ int RunHostProgram(const THostOptions& options, const TPluginExports& exports,
     if (records < 0) records = outcome.ImportedRecords;
     session->PrintSummary(report, result, lastFile, records, outcome.Timings);
     if (!session->WriteSvgFile(std::cerr)) return 1;
+    // A plug-in that gives up must tell the person why; one that says nothing has failed
+    // whatever its script did.
+    if (result == 0 && session->MessageBoxes() == 0 &&
+        (script || performer.AnswersUnscriptedBoxes())) {
+        std::cerr << "RunPlugin returned 0 without a message box saying why\n";
+        return 5;
+    }
     if (outcome.Failed) {
         std::cerr << outcome.Message << "\n";
         return 3;
+    }
+    if (script && !outcome.Completed) {
+        std::cerr << scriptName << ": the script did not run to its end: the dialog never opened\n";
+        return 6;
     }
     if (!fpuProblem.empty()) {
         std::cerr << "fpu-traps: " << fpuProblem << "\n";

@@ -1,6 +1,7 @@
 #pragma once
 // The command line that both hosts share (orvane-host.exe also takes the plug-in), and the run
 // a host program makes of it.
+#include <atomic>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -30,6 +31,9 @@ struct THostOptions {
     std::string SvgPath;
     bool CountOnly = false;
     bool FpuTraps = false;  // --fpu-traps: floating-point exceptions unmasked, and checked
+    // --workers N (shpimport only): N worker threads decode ahead on every file, however
+    // small, in runs of a few records.
+    std::optional<int> Workers;
     std::string ShapeFile;  // the positional FILE.shp
     bool Help = false;
     bool Version = false;  // --version: print the release and stop
@@ -75,6 +79,8 @@ public:
     // Logs a message box and prints it on standard error: a run without a call log or a
     // script still tells the person what the plug-in said.
     void LogMessageBox(const std::string& text);
+    // The message boxes logged so far: a run that returns 0 must have shown one.
+    int MessageBoxes() const { return messageBoxes_.load(); }
     void LogDialog(const std::vector<TCallLog::TControlState>& controls);
     // With --fpu-traps: every host entry checks its floating-point environment first.
     void WatchFpuTraps(TFpuTraps* traps) { traps_ = traps; }
@@ -93,6 +99,7 @@ private:
     std::unique_ptr<TRecordingHost> host_;
     std::mutex lock_;
     TFpuTraps* traps_ = nullptr;
+    std::atomic<int> messageBoxes_{0};
 };
 
 // How a host performs a script: Start comes before RunPlugin, Finish after it has returned.
@@ -103,6 +110,9 @@ public:
     // A run without a script: the message boxes are still the session's, where the host
     // answers them itself. Finish ends it too.
     virtual void StartUnscripted(THostSession&) {}
+    // Whether the boxes of a run without a script reach the session too; where they are left
+    // to the person, the host cannot tell whether a run that returned 0 said why.
+    virtual bool AnswersUnscriptedBoxes() const { return false; }
     virtual TScriptOutcome Finish() = 0;
 };
 
@@ -112,7 +122,8 @@ long long IndexedRecordCount(const std::string& shapeFile);
 
 // The whole program after the options: exit code 0 when the run returned, 1 when the program
 // could not run (a log or picture that cannot be written), 2 for a script that cannot be read,
-// 3 when the script failed, 4 when with --fpu-traps the plug-in changed the host's
-// floating-point environment.
+// 3 when a step of the script failed, 4 when with --fpu-traps the plug-in changed the host's
+// floating-point environment, 5 when RunPlugin returned 0 without a message box saying why,
+// 6 when the script's steps did not all run (the dialog never opened to run them).
 int RunHostProgram(const THostOptions& options, const TPluginExports& exports,
                    TScriptPerformer& performer);

@@ -187,14 +187,13 @@ TScriptOutcome RunScript(const TScript& script, const std::string& name, TDialog
             const std::string control = step.Kind == TStepKind::Column  ? "SelectColCombo"
                                         : step.Kind == TStepKind::Value ? "SelectValueCombo"
                                                                         : "TerrainCombo";
-            auto list = state(control);
-            if (!list) return failed("the dialog has no " + control);
+            const std::optional<int> entries = driver.EntryCount(control);
+            if (!entries) return failed("the dialog has no " + control);
             int index = step.Index;
             if (index < 0) {
-                for (std::size_t i = 0; i < list->Items.size() && index < 0; ++i)
-                    if (list->Items[i] == step.Text) index = int(i);
+                index = driver.FindEntry(control, step.Text);
                 if (index < 0) return failed(control + " has no entry '" + step.Text + "'");
-            } else if (index >= int(list->Items.size())) {
+            } else if (index >= *entries) {
                 return failed(control + " has no entry #" + std::to_string(index));
             }
             if (step.Kind == TStepKind::Column)
@@ -234,8 +233,8 @@ TScriptOutcome RunScript(const TScript& script, const std::string& name, TDialog
             // Leaves the dialog as it is for a while: for a screenshot, or for a person to look.
             std::this_thread::sleep_for(std::chrono::seconds(step.Index));
             break;
-        case TStepKind::Exit: driver.Exit(); return {false, "", timings, imported};
+        case TStepKind::Exit: driver.Exit(); return {false, "", timings, imported, true};
         }
     }
-    return {false, "", timings, imported};
+    return {false, "", timings, imported, true};
 }

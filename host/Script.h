@@ -62,6 +62,11 @@ public:
     virtual void Choose(const std::optional<std::string>& path) = 0;
     // Picks entry index of a list as a person does, so its change event fires.
     virtual void Pick(const std::string& control, int index) = 0;
+    // The entries of a list; nullopt when the dialog has no list of that name.
+    virtual std::optional<int> EntryCount(const std::string& control) = 0;
+    // The first entry of a list that shows exactly text, -1 for none: a list of a million
+    // values is searched where it lives, not read entry by entry.
+    virtual int FindEntry(const std::string& control, const std::string& text) = 0;
     // Presses Import and returns once the import has returned.
     struct TImportSeen {
         double Seconds = 0;      // from the press to the import's return, as near as seen
@@ -95,13 +100,15 @@ struct TStepTiming {
     double Seconds = 0;
 };
 
-// Why a script stopped early: the run fails with exit code 3.
+// How a script ended: a step that failed fails the run with exit code 3; a script that did not
+// run to its end or its exit (the dialog never opened to run it) with exit code 6.
 struct TScriptOutcome {
     bool Failed = false;
     std::string Message;  // "script:line: ..." for the failure
     std::vector<TStepTiming> Timings;
     // The records that the last import of the file chosen last walked; -1 when none ran.
     long long ImportedRecords = -1;
+    bool Completed = false;  // every step ran, up to the end or to an exit
 };
 
 using TDumpSink = std::function<void(const std::vector<TCallLog::TControlState>&)>;

@@ -227,6 +227,34 @@ public:
         Settle();
     }
 
+    std::optional<int> EntryCount(const std::string& name) override {
+        HWND list = FindControl(name);
+        if (!list || ClassOf(list) != "ComboBox") return std::nullopt;
+        return int(SendMessageA(list, CB_GETCOUNT, 0, 0));
+    }
+
+    // The list searches itself, on its own thread, in one message; its search ignores case,
+    // so each entry it finds is read to see whether it is the one, and the search goes on
+    // after it until it comes round again.
+    int FindEntry(const std::string& name, const std::string& text) override {
+        HWND list = Control(name);
+        LRESULT found = SendMessageA(list, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(text.c_str()));
+        while (found != CB_ERR) {
+            if (EntryText(list, int(found)) == text) return int(found);
+            const LRESULT next =
+                SendMessageA(list, CB_FINDSTRINGEXACT, WPARAM(found), LPARAM(text.c_str()));
+            if (next == CB_ERR || next <= found) break;
+            found = next;
+        }
+        // Not every list's search matches an empty entry: then the entries are read, which
+        // costs a message each but finds what a person sees.
+        if (!text.empty()) return -1;
+        const int count = int(SendMessageA(list, CB_GETCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i)
+            if (EntryText(list, i).empty()) return i;
+        return -1;
+    }
+
     // The import handles messages only now and then, so a sync alone does not show its end.
     // It disables the Import button while it runs; the button's coming back marks its return,
     // which the watch sees inside the dialog's thread, so the time is stretched neither by the
@@ -340,13 +368,7 @@ public:
         if (ClassOf(control) == "ComboBox") {
             state.HasItems = true;
             const int count = int(SendMessageA(control, CB_GETCOUNT, 0, 0));
-            for (int i = 0; i < count; ++i) {
-                std::string item(std::size_t(SendMessageA(control, CB_GETLBTEXTLEN, i, 0)) + 1,
-                                 '\0');
-                item.resize(
-                    std::size_t(SendMessageA(control, CB_GETLBTEXT, i, LPARAM(item.data()))));
-                state.Items.push_back(item);
-            }
+            for (int i = 0; i < count; ++i) state.Items.push_back(EntryText(control, i));
             state.Index = int(SendMessageA(control, CB_GETCURSEL, 0, 0));
             if (state.Index < 0 || state.Index >= count)
                 state.Index = -1;
@@ -359,6 +381,15 @@ public:
     }
 
 private:
+    static std::string EntryText(HWND list, int index) {
+        const LRESULT length = SendMessageA(list, CB_GETLBTEXTLEN, WPARAM(index), 0);
+        if (length == CB_ERR) return {};
+        std::string item(std::size_t(length) + 1, '\0');
+        const LRESULT got = SendMessageA(list, CB_GETLBTEXT, WPARAM(index), LPARAM(item.data()));
+        item.resize(got == CB_ERR ? 0 : std::size_t(got));
+        return item;
+    }
+
     // Lets this thread move the focus of the dialog's thread, as a click would.
     class AttachedInput {
     public:

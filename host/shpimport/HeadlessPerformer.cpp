@@ -1,7 +1,9 @@
 #include "host/shpimport/HeadlessPerformer.h"
 
+#include <algorithm>
 #include <chrono>
 
+#include "arcview/Arcview.h"
 #include "platform/rtl/ScopeExit.h"
 
 #include "platform/ui/Button.h"
@@ -13,6 +15,8 @@
 #include "platform/ui/Label.h"
 
 namespace {
+
+constexpr std::int64_t kWorkerRunBytes = 512;
 
 class THeadlessDriver : public TDialogDriver {
 public:
@@ -27,6 +31,16 @@ public:
     }
     void Pick(const std::string& control, int index) override {
         Find<TComboBox>(control).SelectByUser(index);
+    }
+    std::optional<int> EntryCount(const std::string& control) override {
+        auto* list = dynamic_cast<TComboBox*>(form_.FindControl(control));
+        if (!list) return std::nullopt;
+        return int(list->Items().size());
+    }
+    int FindEntry(const std::string& control, const std::string& text) override {
+        const std::vector<std::string>& items = Find<TComboBox>(control).Items();
+        const auto found = std::find(items.begin(), items.end(), text);
+        return found == items.end() ? -1 : int(found - items.begin());
     }
     // The records the import walked are the last count it showed before "Completed" (or
     // before its message); an import that shows no number walked none.
@@ -99,6 +113,13 @@ void THeadlessPerformer::Start(const TScript& script, const std::string& name,
     backend.OnMessageBox = [&session](const std::string& text) { session.LogMessageBox(text); };
     outcome_ = {};
     backend.SetModalDriver([this, script, name, &backend, &session](TForm& form) {
+        if (auto* dialog = dynamic_cast<TFArcview*>(&form); dialog && workers_) {
+            // Runs of a few records, so that even a file of a handful takes several.
+            shp::TWorkerTuning tuning;
+            tuning.Workers = *workers_;
+            tuning.RunBytes = kWorkerRunBytes;
+            dialog->SetWorkerTuning(tuning);
+        }
         THeadlessDriver driver(form, backend);
         outcome_ = RunScript(script, name, driver,
                              [&session](const auto& controls) { session.LogDialog(controls); });

@@ -8,6 +8,6 @@ int main(int argc, char** argv) {
     THostOptions options;
     if (auto stop = ReadCommandLine(argc, argv, "shpimport", false, options)) return *stop;
     TPluginExports exports{&DescribePlugin, &InitPlugin, &RunPlugin};
-    THeadlessPerformer performer;
+    THeadlessPerformer performer(options.Workers);
     return RunHostProgram(options, exports, performer);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SystemError.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -29,19 +30,6 @@ constexpr const char* kNotARegularFile = "It is not a regular file.";
 using Handle = HANDLE;
 const Handle kNoHandle = INVALID_HANDLE_VALUE;
 
-std::string LastErrorText() {
-    char* text = nullptr;
-    const DWORD length = FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, GetLastError(), 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string message = length ? std::string(text, length) : "Unknown error";
-    if (text) LocalFree(text);
-    while (!message.empty() &&
-           (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
-        message.pop_back();
-    return message;
-}
-
 Handle OpenFile(const std::string& name, TFileMode mode, std::string& reason) {
     DWORD access = GENERIC_READ | GENERIC_WRITE, share = 0, disposition = OPEN_EXISTING;
     if (mode == TFileMode::OpenRead) {
@@ -56,7 +44,7 @@ Handle OpenFile(const std::string& name, TFileMode mode, std::string& reason) {
     Handle h = CreateFileW(rtl::WidePath(name).c_str(), access, share, nullptr, disposition,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == kNoHandle) {
-        reason = LastErrorText();
+        reason = rtl::LastSystemErrorText();
         return h;
     }
     // A device or a pipe under a file's name ("CON.dbf", or under Wine a Unix FIFO or

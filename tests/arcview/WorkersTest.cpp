@@ -8,6 +8,7 @@
 
 #include "ImportFixture.h"
 #include "arcview/ImportWorkers.h"
+#include "platform/rtl/Processors.h"
 
 using namespace shptest;
 
@@ -24,9 +25,10 @@ class ImportThroughIndex : public ImportFixture, public ::testing::WithParamInte
 protected:
     void SetUp() override {
         ImportFixture::SetUp();
-        shp::SetImportWorkerCount(GetParam().Count, GetParam().RunBytes
-                                                        ? std::optional(GetParam().RunBytes)
-                                                        : std::nullopt);
+        shp::TWorkerTuning tuning;
+        tuning.Workers = GetParam().Count;
+        if (GetParam().RunBytes) tuning.RunBytes = GetParam().RunBytes;
+        form_.SetWorkerTuning(tuning);
         // Polylines of a few vertices up to more than a read window holds, in runs of every
         // length: records near each other are read together, those far apart alone.
         std::mt19937 random(7);
@@ -43,11 +45,6 @@ protected:
         }
         WriteTable(table_);
     }
-    void TearDown() override {
-        shp::SetImportWorkerCount(std::nullopt);
-        ImportFixture::TearDown();
-    }
-
     // The calls and the last count of one import, read front to back and then through the
     // index; the second must equal the first.
     struct TOutcome {
@@ -127,5 +124,40 @@ INSTANTIATE_TEST_SUITE_P(Workers, ImportThroughIndex,
                              return std::to_string(info.param.Count) +
                                     (info.param.RunBytes ? "SmallRuns" : "");
                          });
+
+// The tuning decides which files get workers: by the main file's size and its records' average
+// size, the shipped one none for a file of a few records.
+TEST_F(ImportFixture, TheTuningDecidesWhichFilesGetWorkers) {
+    TShapefileBuilder shp(3);
+    for (int r = 0; r < 20; ++r) shp.Record(LineContent({0}, TPoints(40, {double(r), 1.0})));
+    Write(shp, true);
+    WriteTable();
+    const std::int64_t size = std::int64_t(shp.Shp().size()), average = size / 20;
+    const bool several = rtl::ProcessorCount() >= 2;
+    const struct {
+        std::int64_t FromBytes, RecordBytes;
+        bool Workers;
+    } cases[] = {
+        {shp::TWorkerTuning().FromBytes, shp::TWorkerTuning().RecordBytes, false},
+        {size, average, several},
+        {size + 1, 0, false},
+        {0, average + 1, false},
+    };
+    for (const auto& c : cases) {
+        shp::TWorkerTuning tuning;
+        tuning.FromBytes = c.FromBytes;
+        tuning.RecordBytes = c.RecordBytes;
+        form_.SetWorkerTuning(tuning);
+        int seenAlive = 0;
+        ui_->OnProcessMessages = [&] {
+            seenAlive = std::max(seenAlive, shp::ImportWorkersAlive());
+        };
+        EXPECT_EQ(Import(), std::nullopt);
+        EXPECT_EQ(Count(), "Completed");
+        EXPECT_EQ(Calls().size(), 20u);
+        EXPECT_EQ(seenAlive > 0, c.Workers) << c.FromBytes << " " << c.RecordBytes;
+        EXPECT_EQ(shp::ImportWorkersAlive(), 0);
+    }
+}
 
 }  // namespace

@@ -94,9 +94,13 @@ done
 # few scripts whose orvane-host.exe processes run side by side (the open dialog's time under
 # Wine is spent waiting); a folder of files per host, so that each host's files are checked
 # against what was made. Run twice: as the hosts run by default, and as a host that unmasks
-# floating-point exceptions and checks that every export gives its environment back.
+# floating-point exceptions and checks that every export gives its environment back; and once
+# more with shpimport's import decoding through two worker threads in runs of a few records,
+# which must give every row's outcome just as the import alone does (orvane-host.exe takes no
+# tuning, so its run there is the plain one).
 hostile_table="$native/tests/hostile/hostile-table"
-run_hostile() {  # run_hostile NAME [HOST OPTION...]
+native_extra=()
+run_hostile() {  # run_hostile NAME [HOST OPTION...]; native_extra: shpimport's alone
   name=$1; shift
   local hdir="$work/$name" g script host_name line
   mkdir -p "$hdir/native" "$hdir/win"
@@ -112,7 +116,7 @@ run_hostile() {  # run_hostile NAME [HOST OPTION...]
     g=$(basename "$script" .script); g=${g#hostile-}; groups+=("$g")
     sed "s|@DIR@/|$hdir/native/|g" "$script" >"$hdir/native-$g.script"
     sed "s|@DIR@/|${win_hdir//\\/\\\\}\\\\|g" "$hdir/win/hostile-$g.script" >"$hdir/win-$g.script"
-    (cd "$hdir" && "$shpimport" "$@" --script "native-$g.script" --log "native-$g.log" >"native-$g.out" 2>"native-$g.err")
+    (cd "$hdir" && "$shpimport" "$@" "${native_extra[@]}" --script "native-$g.script" --log "native-$g.log" >"native-$g.out" 2>"native-$g.err")
     echo $? >"$hdir/native-$g.rc"
     (cd "$hdir" && timeout 300 "$wine_run" "$host" --plugin "$win_dll" "$@" --script "win-$g.script" --log "win-$g.log" \
        >"win-$g.out" 2>"win-$g.err"; echo $? >"win-$g.rc") &
@@ -138,6 +142,9 @@ run_hostile() {  # run_hostile NAME [HOST OPTION...]
 }
 run_hostile hostile
 run_hostile hostile-fpu-traps --fpu-traps
+native_extra=(--workers 2)
+run_hostile hostile-workers
+native_extra=()
 
 # Without a script the message boxes still reach the person: on standard error, and in the
 # call log when there is one.

@@ -2,7 +2,8 @@
 // headless toolkit, where the user presses "...", chooses the input's files (FuzzInput.h), picks
 // a column and one of its values by the options byte, presses Import and leaves. Whatever the
 // files hold, the run returns 1 (every failure is a message box), the import leaves the
-// Import button as it found it, and not one byte of the three files changes.
+// Import button as it found it, and not one byte of the three files changes. The import runs
+// with workers that start on files of any size (FuzzInput.h), as shpimport can run it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -56,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fuzz::TTrappingHost trapping;
     ui.Reset();
     ui.SetModalDriver([&](TForm&) {
+        FArcview->SetWorkerTuning(fuzz::WorkersOnSmallFiles());
         ui.QueueOpenDialogResult(base + "shp");
         FArcview->SHPFileButton->Click();
         Pick(*FArcview->SelectColCombo, files.Options & 0x0F);
@@ -66,6 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FArcview->ImportButton->Click();
         if (FArcview->ImportButton->Enabled() != usable) Fail("the import changed its button");
         FArcview->CancelBtn->Click();
+        if (shp::ImportWorkersAlive() != 0) Fail("a worker outlived its import");
     });
     std::int32_t result = 0;
     fuzz::AsExport([&] { InitPlugin(&host.Services()); });

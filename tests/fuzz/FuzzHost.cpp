@@ -118,6 +118,15 @@ class TRecordingDriver : public TDialogDriver {
 public:
     void Choose(const std::optional<std::string>&) override {}
     void Pick(const std::string&, int) override {}
+    std::optional<int> EntryCount(const std::string& control) override {
+        if (control.find("Combo") == std::string::npos) return std::nullopt;
+        return int(kItems.size());
+    }
+    int FindEntry(const std::string&, const std::string& text) override {
+        for (std::size_t i = 0; i < kItems.size(); ++i)
+            if (kItems[i] == text) return int(i);
+        return -1;
+    }
     TImportSeen Import() override { return {}; }
     void Focus(const std::string&) override {}
     void Type(const std::string&) override {}
@@ -128,9 +137,12 @@ public:
         state.Name = control;
         state.Text = "0.00000";
         state.HasItems = control.find("Combo") != std::string::npos;
-        if (state.HasItems) state.Items = {"Select All", "NAME", ""};
+        if (state.HasItems) state.Items = kItems;
         return state;
     }
+
+private:
+    static inline const std::vector<std::string> kItems{"Select All", "NAME", ""};
 };
 
 }  // namespace

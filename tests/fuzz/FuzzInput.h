@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "arcview/ImportWorkers.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestFiles.h"
 
@@ -69,6 +70,16 @@ inline TBytes JoinImport(const TImportFiles& files) {
     if (files.HasShx) out.insert(out.end(), files.Shx.begin(), files.Shx.end());
     out.insert(out.end(), files.Dbf.begin(), files.Dbf.end());
     return out;
+}
+
+// Two workers for every import, however small its file, with runs of a few small records and
+// larger records left to the importing thread, so that an input of a few hundred bytes reaches
+// every path of the workers.
+inline shp::TWorkerTuning WorkersOnSmallFiles() {
+    shp::TWorkerTuning tuning;
+    tuning.Workers = 2;
+    tuning.RunBytes = 512;
+    return tuning;
 }
 
 // The import input's files as base + "shp", "shx" (or none) and "dbf".

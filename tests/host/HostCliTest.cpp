@@ -149,6 +149,17 @@ public:
     void Pick(const std::string& control, int index) override {
         Done.push_back("pick " + control + " " + std::to_string(index));
     }
+    std::optional<int> EntryCount(const std::string& control) override {
+        auto found = Controls.find(control);
+        if (found == Controls.end() || !found->second.HasItems) return std::nullopt;
+        return int(found->second.Items.size());
+    }
+    int FindEntry(const std::string& control, const std::string& text) override {
+        const auto& items = Controls.at(control).Items;
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (items[i] == text) return int(i);
+        return -1;
+    }
     TImportSeen Import() override {
         Done.push_back("import");
         return {0.25, ++imports * 10};
@@ -234,6 +245,74 @@ TEST(Script, FailsOnAMissingEntryOrAnExpectThatDoesNotHold) {
         EXPECT_TRUE(outcome.Failed);
         EXPECT_EQ(outcome.Message, message);
         EXPECT_TRUE(driver.Done.empty() || driver.Done.back() != "exit");
+    }
+}
+
+// A plug-in that only returns what it is told, and a performer that shows a box and runs the
+// script on the fake dialog when asked: the program's exit code tells each kind of run apart.
+std::int32_t gRunResult = 0;
+void ORV_STDCALL DescribeNothing(char* name, std::int32_t* kind) {
+    name[0] = '\0';
+    *kind = 0;
+}
+void ORV_STDCALL InitNothing(const THostServices*) {}
+std::int32_t ORV_STDCALL ReturnResult() { return gRunResult; }
+
+class TFakePerformer : public TScriptPerformer {
+public:
+    bool ShowsBox = false, OpensDialog = false;
+    void Start(const TScript& script, const std::string& name, THostSession& session) override {
+        script_ = script;
+        name_ = name;
+        session_ = &session;
+    }
+    void StartUnscripted(THostSession& session) override { session_ = &session; }
+    bool AnswersUnscriptedBoxes() const override { return Answers; }
+    bool Answers = true;
+    TScriptOutcome Finish() override {
+        if (ShowsBox) session_->LogMessageBox("E0112 No terrain layers");
+        TFakeDriver driver;
+        return OpensDialog ? RunScript(script_, name_, driver, nullptr) : TScriptOutcome{};
+    }
+
+private:
+    TScript script_;
+    std::string name_;
+    THostSession* session_ = nullptr;
+};
+
+TEST(HostProgram, ExitsNonZeroForARunThatFailedSilentlyOrLeftItsScriptUndone) {
+    testsupport::TTempFolder folder("host-program");
+    const std::string good = folder.Path("good.script"), failing = folder.Path("failing.script");
+    std::ofstream(good) << "dump\nexit\n";
+    std::ofstream(failing) << "expect ImportCountEdit 3\n";
+    const struct {
+        std::int32_t Result;
+        bool ShowsBox, OpensDialog;
+        const std::string* Script;
+        int Exit;
+        bool Answers = true;  // the host answers the boxes of a run without a script
+    } cases[] = {
+        {1, false, true, &good, 0},
+        {0, true, false, nullptr, 0},   // a refusal that said why, no script to run
+        {0, false, false, nullptr, 5},  // a refusal without a word
+        {0, false, true, &failing, 5},  // the silence outweighs the failed step
+        {1, false, true, &failing, 3},
+        {0, true, false, &good, 6},            // no dialog, so the script never ran
+        {1, false, false, &good, 6},           // the dialog never showed to the script
+        {0, false, false, nullptr, 0, false},  // the boxes were the person's: nothing to judge
+    };
+    const TPluginExports exports{&DescribeNothing, &InitNothing, &ReturnResult};
+    for (const auto& c : cases) {
+        THostOptions options;
+        if (c.Script) options.ScriptPath = *c.Script;
+        TFakePerformer performer;
+        performer.ShowsBox = c.ShowsBox;
+        performer.OpensDialog = c.OpensDialog;
+        performer.Answers = c.Answers;
+        gRunResult = c.Result;
+        EXPECT_EQ(RunHostProgram(options, exports, performer), c.Exit)
+            << c.Result << c.ShowsBox << c.OpensDialog << (c.Script ? *c.Script : "");
     }
 }
 

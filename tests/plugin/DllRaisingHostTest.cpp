@@ -94,21 +94,29 @@ private:
     std::thread thread_;
 };
 
-TEST(DllRaisingHost, EachStepOfTheRunThatRaisesIsShownAndTheRunReturnsZero) {
+using TRunPlugin = std::int32_t(ORV_STDCALL*)();
+
+// The DLL loaded and given this host's table; its RunPlugin, or nullptr when it cannot be had.
+TRunPlugin LoadedPlugin() {
     HMODULE plugin = LoadLibraryA(ORV_PLUGIN_DLL);
-    ASSERT_NE(plugin, nullptr) << ORV_PLUGIN_DLL;
+    if (!plugin) return nullptr;
     auto initPlugin = reinterpret_cast<void(ORV_STDCALL*)(const THostServices*)>(
         reinterpret_cast<void*>(GetProcAddress(plugin, "InitPlugin")));
-    auto runPlugin = reinterpret_cast<std::int32_t(ORV_STDCALL*)()>(
-        reinterpret_cast<void*>(GetProcAddress(plugin, "RunPlugin")));
-    ASSERT_TRUE(initPlugin && runPlugin);
-
-    THostServices services{};
+    auto runPlugin =
+        reinterpret_cast<TRunPlugin>(reinterpret_cast<void*>(GetProcAddress(plugin, "RunPlugin")));
+    if (!initPlugin || !runPlugin) return nullptr;
+    static THostServices services{};
     for (THostEntry& entry : services.Entries) entry.Code = reinterpret_cast<void*>(&Unused);
     services.Entries[kGetLandscapeInfo].Code = reinterpret_cast<void*>(&GetLandscapeInfo);
     services.Entries[kGetLayerInfo].Code = reinterpret_cast<void*>(&GetLayerInfo);
     services.Entries[kEndRun].Code = reinterpret_cast<void*>(&EndRun);
     initPlugin(&services);
+    return runPlugin;
+}
+
+TEST(DllRaisingHost, EachStepOfTheRunThatRaisesIsShownAndTheRunReturnsZero) {
+    const auto runPlugin = LoadedPlugin();
+    ASSERT_NE(runPlugin, nullptr) << ORV_PLUGIN_DLL;
 
     TUser user(GetCurrentThreadId());
     struct TStep {
@@ -128,6 +136,45 @@ TEST(DllRaisingHost, EachStepOfTheRunThatRaisesIsShownAndTheRunReturnsZero) {
         EXPECT_EQ(user.Boxes(), step.Shown) << step.Entry;
     }
     EXPECT_EQ(gEndRuns, 1);
+}
+
+// A dialog whose window the system refuses (a hook stands in for a desktop out of resources)
+// is shown as a failure with the system's reason, and the run returns 0.
+HHOOK gRefusing = nullptr;
+LRESULT CALLBACK RefuseTheDialog(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_CREATEWND) {
+        const CREATESTRUCTA* create = reinterpret_cast<CBT_CREATEWNDA*>(lParam)->lpcs;
+        if (create->lpszName && HIWORD(reinterpret_cast<UINT_PTR>(create->lpszName)) &&
+            std::strcmp(create->lpszName, "ArcView Interface") == 0) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return 1;
+        }
+    }
+    return CallNextHookEx(gRefusing, code, wParam, lParam);
+}
+
+TEST(DllRaisingHost, ADialogTheSystemRefusesIsShownWithItsReason) {
+    const auto runPlugin = LoadedPlugin();
+    ASSERT_NE(runPlugin, nullptr) << ORV_PLUGIN_DLL;
+    gRaiseIn = -1;
+
+    char reason[256] = {};
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                   ERROR_NOT_ENOUGH_MEMORY, 0, reason, sizeof reason, nullptr);
+    std::string expected = std::string("Cannot create the window of FArcview: ") + reason;
+    while (!expected.empty() &&
+           (expected.back() == '\n' || expected.back() == '\r' || expected.back() == ' '))
+        expected.pop_back();
+
+    TUser user(GetCurrentThreadId());
+    gRefusing = SetWindowsHookExA(WH_CBT, &RefuseTheDialog, nullptr, GetCurrentThreadId());
+    ASSERT_NE(gRefusing, nullptr);
+    const std::int32_t result = runPlugin();
+    UnhookWindowsHookEx(gRefusing);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(user.Boxes(), std::vector<std::string>{expected});
+    // With the system willing again, the next run shows its dialog.
+    EXPECT_EQ(runPlugin(), 1);
 }
 
 }  // namespace

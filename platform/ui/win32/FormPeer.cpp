@@ -4,6 +4,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileStream.h"
+#include "platform/rtl/SystemError.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
@@ -83,7 +84,9 @@ HWND TFormPeer::CreateFormWindow(TForm& form, HWND owner) {
     HWND hwnd =
         CreateWindowExA(exStyle, kFormClass, form.Caption().c_str(), style, form.Left(), form.Top(),
                         width, height, owner, nullptr, ModuleInstance(), nullptr);
-    if (!hwnd) throw Exception("Cannot create the window of " + form.Name());
+    if (!hwnd)
+        throw Exception("Cannot create the window of " + form.Name() + ": " +
+                        rtl::LastSystemErrorText());
     return hwnd;
 }
 
@@ -124,7 +127,9 @@ HWND TFormPeer::CreateChild(const TControl& control, const char* windowClass,
                         : CreateWindowExA(exStyle, windowClass, text.c_str(), place.style,
                                           place.left, place.top, place.width, place.height,
                                           Window(), menu, ModuleInstance(), nullptr);
-    if (!hwnd) throw Exception("Cannot create the window of " + control.Name());
+    if (!hwnd)
+        throw Exception("Cannot create the window of " + control.Name() + ": " +
+                        rtl::LastSystemErrorText());
     SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(DialogFont()), FALSE);
     return hwnd;
 }
