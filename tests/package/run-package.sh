@@ -198,6 +198,8 @@ else ok; fi
 # The hosts say the build's version; the changelog's newest entry is this version; the
 # install page explains every coded message that the plug-in shows, in the code's own words.
 name=version-and-docs
+# Built again first, so that both hosts are of the tree the packages were made from.
+cmake --build "$native" --target shpimport >/dev/null 2>&1
 native_says=$("$shpimport" --version 2>&1)
 host_says=$("$wine_run" "$host" --version 2>/dev/null | tr -d '\r')
 newest=$(sed -n 's/^## \([0-9][^ ]*\).*/\1/p' "$root/CHANGELOG.md" | head -1)
