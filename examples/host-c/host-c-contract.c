@@ -12,6 +12,7 @@
  *     - InitPlugin with a second table leaves the running run on the first table.
  *  3. The next RunPlugin calls the second table: its GetLandscapeInfo reports no terrain layer,
  *     so the run shows E0112 and returns 0.
+ * Every entry these runs have no use for is NULL in both tables.
  * A thread plays the user: it closes the import dialog as soon as it shows and answers every
  * message box with OK, keeping its text. Exits 0 when every promise held. */
 #include <windows.h>
@@ -33,6 +34,7 @@ static struct {
     int Failures;
     int Calls[2][kEntryCount]; /* per table: the calls of each entry */
     int NestedResult;          /* what the re-entrant RunPlugin returned */
+    int ReEntered;
     volatile DWORD UiThread;   /* the thread whose windows the user looks at */
     volatile LONG Stop;
     HANDLE RunDone;
@@ -72,7 +74,8 @@ static void __stdcall GetLayerInfoEntry(uint32_t table, int32_t index, TLayerInf
     g.Calls[table][kGetLayerInfo]++;
     if (!AllZero(info, sizeof *info)) Fail("GetLayerInfo: record not cleared");
     strcpy(info->Name, "Terrain");
-    if (index != 0 || table != 0) return;
+    /* Once: a plug-in that let the nested run go on would come back here. */
+    if (index != 0 || table != 0 || g.ReEntered++) return;
     before = g.Calls[0][kGetLandscapeInfo] + g.Calls[1][kGetLandscapeInfo];
     g.NestedResult = g.RunPlugin();
     if (g.Calls[0][kGetLandscapeInfo] + g.Calls[1][kGetLandscapeInfo] != before)
@@ -82,14 +85,12 @@ static void __stdcall GetLayerInfoEntry(uint32_t table, int32_t index, TLayerInf
 
 static void __stdcall EndRunEntry(uint32_t table) { g.Calls[table][kEndRun]++; }
 
-static void __stdcall OtherEntry(uint32_t table) {
-    Fail("an entry the run has no use for was called through table %lu", (unsigned long)table);
-}
-
+/* The entries these runs do not use are left NULL, as the page allows: a call of one would be
+   an access violation, which the plug-in shows in a message box that no step here expects. */
 static void FillTable(THostServices* services, uint32_t table) {
     int i;
     for (i = 0; i < kEntryCount; ++i) {
-        services->Entries[i].Code = (void*)OtherEntry;
+        services->Entries[i].Code = NULL;
         services->Entries[i].Context = table;
     }
     services->Entries[kGetLandscapeInfo].Code = (void*)GetLandscapeInfoEntry;
