@@ -35,7 +35,7 @@ static struct {
     int Calls[2][kEntryCount]; /* per table: the calls of each entry */
     int NestedResult;          /* what the re-entrant RunPlugin returned */
     int ReEntered;
-    volatile DWORD UiThread;   /* the thread whose windows the user looks at */
+    volatile DWORD UiThread; /* the thread whose windows the user looks at */
     volatile LONG Stop;
     HANDLE RunDone;
     CRITICAL_SECTION Lock;
