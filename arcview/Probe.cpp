@@ -1,5 +1,6 @@
 // The header probe: checks that the chosen file is a shapefile of a kind the import reads,
 // shows its shape type and bounds, and lists the columns of its attribute table.
+#include <cmath>
 #include <memory>
 #include <optional>
 
@@ -21,6 +22,16 @@ using namespace shp;
 
 constexpr std::int32_t kVersion = 1000;
 
+// A bound that is no number (NaN) or infinite says that the header is broken, not that the box
+// is large: the field stays empty rather than showing the end of its range. Nothing reads the
+// bounds back, so the import is the same either way.
+void ShowBound(TFloatEdit& field, double bound) {
+    if (std::isfinite(bound))
+        field.SetValue(bound);
+    else
+        field.SetText("");
+}
+
 }  // namespace
 
 void TFArcview::ParseSHPFile() {
@@ -38,10 +49,10 @@ void TFArcview::ParseSHPFile() {
                 return;
             }
             ShapeTypeEdit->SetText(kind->Name);
-            SHPminX->SetValue(header->MinX);
-            SHPminY->SetValue(header->MinY);
-            SHPmaxX->SetValue(header->MaxX);
-            SHPmaxY->SetValue(header->MaxY);
+            ShowBound(*SHPminX, header->MinX);
+            ShowBound(*SHPminY, header->MinY);
+            ShowBound(*SHPmaxX, header->MaxX);
+            ShowBound(*SHPmaxY, header->MaxY);
         }  // the main file is closed before the table is opened
 
         SelectColCombo->ClearItems();

@@ -1,6 +1,7 @@
 #include "hostapi/HostServices.h"
 
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -11,6 +12,13 @@ TLayerInfo gLayerInfo;
 TPointRecord gPointRecord;
 TLineRecord gLineRecord;
 TPolygonRecord gPolygonRecord;
+
+// The table a run calls is changed only between runs, so no entry is ever read half replaced,
+// whichever thread hands a table over.
+std::mutex gTableLock;
+bool gRunning = false;
+bool gHandedDuringRun = false;
+THostServices gNextServices;
 
 // The library checks neither code nor context: the host promises callable entries.
 template <THostEntryIndex Number, class... Args>
@@ -24,12 +32,38 @@ void CallEntry(Args... args) {
 }  // namespace
 
 void InitHostServices(const THostServices& services) {
-    std::memcpy(&gServices, &services, sizeof gServices);
+    const std::lock_guard<std::mutex> hold(gTableLock);
+    if (gRunning) {
+        std::memcpy(&gNextServices, &services, sizeof gNextServices);
+        gHandedDuringRun = true;
+    } else {
+        std::memcpy(&gServices, &services, sizeof gServices);
+    }
 }
 const THostServices& HostServices() { return gServices; }
 
-void HostGetLandscapeInfo() { CallEntry<kGetLandscapeInfo>(&gLandscapeInfo); }
-void HostGetLayerInfo(int index) { CallEntry<kGetLayerInfo>(std::int32_t(index), &gLayerInfo); }
+bool BeginHostRun() {
+    const std::lock_guard<std::mutex> hold(gTableLock);
+    if (gRunning) return false;
+    gRunning = true;
+    return true;
+}
+
+void EndHostRun() {
+    const std::lock_guard<std::mutex> hold(gTableLock);
+    if (gHandedDuringRun) std::memcpy(&gServices, &gNextServices, sizeof gServices);
+    gHandedDuringRun = false;
+    gRunning = false;
+}
+
+void HostGetLandscapeInfo() {
+    std::memset(&gLandscapeInfo, 0, sizeof gLandscapeInfo);
+    CallEntry<kGetLandscapeInfo>(&gLandscapeInfo);
+}
+void HostGetLayerInfo(int index) {
+    std::memset(&gLayerInfo, 0, sizeof gLayerInfo);
+    CallEntry<kGetLayerInfo>(std::int32_t(index), &gLayerInfo);
+}
 void HostAddPoint() { CallEntry<kAddPoint>(&gPointRecord); }
 void HostAddLine() { CallEntry<kAddLine>(&gLineRecord); }
 void HostAddPolygon() { CallEntry<kAddPolygon>(&gPolygonRecord); }

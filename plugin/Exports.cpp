@@ -6,6 +6,7 @@
 
 #include "hostapi/FloatEnvironment.h"
 #include "hostapi/HostServices.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/ui/Application.h"
 #include "plugin/Run.h"
 
@@ -38,9 +39,14 @@ extern "C" void ORV_STDCALL InitPlugin(const THostServices* services) {
     } catch (...) {}
 }
 
+// One run at a time: the records, the table and the dialog's state exist once, so a second
+// run (from an entry of the first, or from another thread) would change them under the first.
+// It returns 0 at once, calling no entry and showing nothing.
 extern "C" std::int32_t ORV_STDCALL RunPlugin() {
     const TPluginFloatEnvironment environment;
     try {
+        if (!BeginHostRun()) return 0;
+        const rtl::TScopeExit ended([] { EndHostRun(); });
         return RunImportDialog();
     } catch (const std::exception& e) {
         ShowFailure([&] { Application().HandleException(e); });

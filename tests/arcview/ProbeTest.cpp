@@ -1,5 +1,7 @@
 // The header probe as the "..." button runs it: its messages in order, what it leaves in the
 // dialog, and the Import button enabled whenever it returns.
+#include <limits>
+
 #include "tests/support/DialogFixture.h"
 
 namespace {
@@ -115,6 +117,37 @@ TEST_F(Probe, BoundsBeyondTheFieldsRangeShowAtItsEnds) {
     Choose(Write("wide", sample::ShpBytes(wide), nullptr));
     EXPECT_EQ(Bounds(), (std::vector<std::string>{"-99999999.99999", "5.00000", "99999999.99999",
                                                   "6.00000"}));
+}
+
+// A broken box is told from a huge one: a bound that is no number or infinite leaves its field
+// empty, the others show as usual, and the file imports all the same.
+TEST_F(Probe, BoundsThatAreNoNumberLeaveTheirFieldsEmptyAndTheImportAsItWas) {
+    const auto table = Table({{"NAME", 'C', 8}}, {{"a"}, {"b"}});
+    const std::string good = WriteRoads(table);
+    Choose(good);
+    form_.ImportButton->Click();
+    const std::vector<THostCall> wanted = host_.Calls();
+    host_.ClearCalls();
+
+    auto shp = sample::ShpBytes(Roads());
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    sample::PatchF64LE(shp, layout::kMinXAt, nan);        // MinX
+    sample::PatchF64LE(shp, layout::kMinXAt + 16, inf);   // MaxX
+    sample::PatchF64LE(shp, layout::kMinXAt + 24, -inf);  // MaxY
+    Choose(Write("broken", shp, &table));
+    EXPECT_EQ(Boxes(), std::vector<std::string>{});
+    EXPECT_EQ(form_.ShapeTypeEdit->Text(), "Arc");
+    EXPECT_EQ(Bounds(), (std::vector<std::string>{"", "2.00000", "", ""}));
+    EXPECT_EQ(form_.SelectColCombo->Items(), (std::vector<std::string>{"Select All", "NAME"}));
+
+    form_.ImportButton->Click();
+    ASSERT_EQ(host_.Calls().size(), wanted.size());
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        EXPECT_EQ(host_.Calls()[i].Entry, wanted[i].Entry) << i;
+        EXPECT_EQ(host_.Calls()[i].Vertices.size(), wanted[i].Vertices.size()) << i;
+    }
+    EXPECT_EQ(form_.ImportCountEdit->Text(), "Completed");
 }
 
 TEST_F(Probe, SecondProbeResetsTheColumnChoiceButNotTheValues) {

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The release packages as a user and a developer receive them: scripts/package run twice gives
-# the same bytes; the zip holds what it should and its checksums hold; its DLL carries the
-# project's version, the exports and imports of the build's DLL and no debug information, but a
-# link to the debug zip's file through which a crash address resolves; and it imports the sample
-# through orvane-host.exe under Wine with the same call log as the build's DLL. The hosts'
-# --version, the changelog and the install page agree with the tree.
+# the same bytes; each zip holds what it should and its checksums hold; the DLL carries the
+# build's version (the project's, with -dev and the commit unless the tree is the release's
+# tag), the exports and imports of the build's DLL and no debug information, but a link to the
+# debug zip's file through which a crash address resolves; it imports the sample through
+# orvane-host.exe under Wine with the same call log as the build's DLL, and so do the developer
+# zip's host and sample maker. The hosts' --version, the changelog and the install page agree
+# with the tree.
 #   tests/package/run-package.sh NATIVE_BUILD WIN32_BUILD
 # Needs a display; without one it runs itself under Xvfb.
 set -uo pipefail
@@ -18,9 +20,6 @@ ok() { echo "package: $name: ok"; passed=$((passed + 1)); }
 finish() { echo "package: $passed passed, $failed failed"; [ "$failed" = 0 ]; exit; }
 objdump=i686-w64-mingw32-objdump
 
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$win32/CMakeCache.txt")
-release=arcview-shp-import-$version-win32
-zips=("$release.zip" "$release-debug.zip")
 
 # Twice, the second time with the DLL linked again and with another umask and time zone, which
 # must not reach the zips.
@@ -28,6 +27,12 @@ name=reproducible
 if ! "$root/scripts/package" >"$work/first.log" 2>&1; then
   fail "scripts/package failed"; tail -20 "$work/first.log" | sed 's/^/    /'; finish
 fi
+# The project's version (CMakeLists.txt) and the version text that the package's build made
+# from it.
+project_version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$win32/CMakeCache.txt")
+version=$(cat "$win32/version/version.txt" 2>/dev/null)
+release=arcview-shp-import-$version-win32
+zips=("$release.zip" "$release-debug.zip" "$release-dev.zip")
 mkdir "$work/first"
 for z in "${zips[@]}"; do cp "$root/dist/$z" "$work/first/"; done
 rm -f "$win32/plugin/arcview-shp-import.dll"
@@ -58,6 +63,13 @@ if [ "$got" != "$want" ] || [ "$(unzip -Z1 "$root/dist/$release.zip" | wc -l)" !
   fail "the zip holds $(unzip -Z1 "$root/dist/$release.zip" | tr '\n' ' ')"
 elif [ "$debug_got" != "$release/arcview-shp-import.dll.debug" ]; then
   fail "the debug zip holds $debug_got"
+elif [ "$(unzip -Z1 "$root/dist/$release-dev.zip" | sed "s|^$release/||" | LC_ALL=C sort | tr '\n' ' ')" != \
+       "SHA256SUMS-dev docs/reference-host.md tools/make-sample.exe tools/orvane-host.exe " ]; then
+  fail "the developer zip holds $(unzip -Z1 "$root/dist/$release-dev.zip" | tr '\n' ' ')"
+elif ! cmp -s "$root/docs/reference-host.md" "$top/docs/reference-host.md"; then
+  fail "the developer zip's docs/reference-host.md is not the tree's"
+elif ! (cd "$top" && sha256sum --quiet -c SHA256SUMS-dev); then
+  fail "SHA256SUMS-dev does not hold"
 elif ! (cd "$root" && while read -r f; do cmp -s "$f" "$top/$f" || exit 1; done <<<"$want"); then
   fail "a file of the zip is not the tree's"
 elif ! cmp -s "$zip_dll" "$win32/plugin/release/arcview-shp-import.dll"; then
@@ -66,10 +78,20 @@ elif [ "$sums_listed" != "$sums_want" ] || ! (cd "$top" && sha256sum --quiet -c 
   fail "SHA256SUMS does not hold for every file"
 else ok; fi
 
-# The version resource, read back from the DLL of the zip.
+# The version resource, read back from the DLL of the zip: the project's numbers, and texts that
+# are the version alone only for a build of the release's tag with nothing changed.
 name=version-resource
 rc=$(i686-w64-mingw32-windres -i "$zip_dll" -O rc 2>&1)
-IFS=. read -r major minor patch <<<"$version"
+IFS=. read -r major minor patch <<<"$project_version"
+commit=$(git -C "$root" rev-parse --short=10 HEAD)
+if [ "$(git -C "$root" tag --points-at HEAD "v$project_version")" = "v$project_version" ] &&
+   [ -z "$(git -C "$root" status --porcelain --untracked-files=no)" ]; then
+  want_version=$project_version
+elif [ -n "$(git -C "$root" status --porcelain --untracked-files=no)" ]; then
+  want_version=$project_version-dev+g$commit.dirty
+else
+  want_version=$project_version-dev+g$commit
+fi
 missing=()
 for line in "FILEVERSION $major, $minor, $patch, 0" "PRODUCTVERSION $major, $minor, $patch, 0" \
             "VALUE \"FileVersion\", \"$version\"" "VALUE \"ProductVersion\", \"$version\"" \
@@ -77,7 +99,8 @@ for line in "FILEVERSION $major, $minor, $patch, 0" "PRODUCTVERSION $major, $min
             'VALUE "InternalName", "arcview-shp-import"'; do
   grep -qF "$line" <<<"$rc" || missing+=("$line")
 done
-for key in FileDescription ProductName LegalCopyright; do
+[ "$version" = "$want_version" ] || missing+=("the version text $want_version (the build says $version)")
+for key in FileDescription ProductName LegalCopyright CompanyName Comments; do
   grep -qE "VALUE \"$key\", \"[^\"]+\"" <<<"$rc" || missing+=("$key")
 done
 if [ ${#missing[@]} = 0 ]; then ok; else fail "not in the resource: ${missing[*]}"; fi
@@ -155,9 +178,28 @@ elif ! grep -q '"entry":"RunPlugin","result":1' "$work/zip.log" ||
   fail "the run did not import the sample: $(grep -c . "$work/zip.log") log lines"
 else ok; fi
 
-# The hosts say the project's version; the changelog's newest entry is this version; the
+# The developer zip's tools: its sample maker writes the sample as the build's does, and its
+# host records the same call log of it with the zip's DLL.
+name=developer-tools
+tools=$top/tools
+"$wine_run" "$tools/make-sample.exe" "$(winpath "$work/dev-sample")" >/dev/null 2>&1
+differ=""
+for f in "$work"/sample/*; do cmp -s "$f" "$work/dev-sample/$(basename "$f")" || differ+=" $(basename "$f")"; done
+(cd "$work" && timeout 120 "$wine_run" "$tools/orvane-host.exe" --plugin "$(winpath "$zip_dll")" \
+   --layer Terrain --layer Roads,1,0 --layer Water,0,2 --script import.script --log dev.log \
+   >dev.out 2>&1)
+dev_rc=$?
+if [ -n "$differ" ]; then fail "the developer zip's make-sample.exe writes other bytes in$differ"
+elif [ "$dev_rc" != 0 ]; then fail "the developer zip's orvane-host.exe exited with $dev_rc"
+elif ! diff <(same_heap "$work/zip.log") <(same_heap "$work/dev.log") >"$work/dev.diff"; then
+  fail "its call log differs from the build's host's"; head -6 "$work/dev.diff" | cut -c1-200 | sed 's/^/    /'
+else ok; fi
+
+# The hosts say the build's version; the changelog's newest entry is this version; the
 # install page explains every coded message that the plug-in shows, in the code's own words.
 name=version-and-docs
+# Built again first, so that both hosts are of the tree the packages were made from.
+cmake --build "$native" --target shpimport >/dev/null 2>&1
 native_says=$("$shpimport" --version 2>&1)
 host_says=$("$wine_run" "$host" --version 2>/dev/null | tr -d '\r')
 newest=$(sed -n 's/^## \([0-9][^ ]*\).*/\1/p' "$root/CHANGELOG.md" | head -1)
@@ -166,8 +208,11 @@ unexplained=$(cd "$root" && grep -rhoE '"(E[0-9]{4}|FL[0-9]{3})[^"]*"' arcview p
                 grep -qF "\`$text\`" INSTALL.md || echo "$text"; done)
 if [ "$native_says" != "shpimport $version" ] || [ "$host_says" != "orvane-host.exe $version" ]; then
   fail "--version says '$native_says' and '$host_says'"
-elif [ "$newest" != "$version" ]; then
-  fail "CHANGELOG.md's newest entry is '$newest', the project is $version"
+elif bad=$(grep -E '^## ' "$root/CHANGELOG.md" |
+           grep -vxE '## [0-9]+\.[0-9]+\.[0-9]+ - [0-9]{4}-[0-9]{2}-[0-9]{2}'); then
+  fail "CHANGELOG.md has sections without their version and date: $bad"
+elif [ "$newest" != "$project_version" ]; then
+  fail "CHANGELOG.md's newest entry is '$newest', the project is $project_version"
 elif [ -n "$unexplained" ]; then
   fail "INSTALL.md does not explain: $unexplained"
 else ok; fi

@@ -169,4 +169,41 @@ TEST(HostBoundary, RawBytesSitAtTheHostsOffsets) {
 }
 #endif
 
+// A host that writes only some fields, here none, must not pass on what the last call left.
+void ORV_STDCALL WritesNoLandscape(std::uint32_t, TLandscapeInfo*) {}
+void ORV_STDCALL WritesNoLayer(std::uint32_t, std::int32_t, TLayerInfo*) {}
+
+TEST(HostBoundary, TheRecordsTheHostFillsAreClearedBeforeEachCall) {
+    THostServices services{};
+    services.Entries[kGetLandscapeInfo].Code = reinterpret_cast<void*>(&WritesNoLandscape);
+    services.Entries[kGetLayerInfo].Code = reinterpret_cast<void*>(&WritesNoLayer);
+    InitHostServices(services);
+    std::memset(&LandscapeInfo(), 0xA5, sizeof(TLandscapeInfo));
+    std::memset(&LayerInfo(), 0xA5, sizeof(TLayerInfo));
+    HostGetLandscapeInfo();
+    HostGetLayerInfo(1);
+    EXPECT_TRUE(AllZero(LandscapeInfo()));
+    EXPECT_TRUE(AllZero(LayerInfo()));
+}
+
+// A run calls the table it started with to its end; a second run meanwhile is refused, and the
+// table handed over during the run is the next run's.
+TEST(HostBoundary, ARunKeepsItsTableAndRefusesASecondRun) {
+    TRecordingHost first(TwoLayers()), second(TwoLayers());
+    InitHostServices(first.Services());
+    ASSERT_TRUE(BeginHostRun());
+    EXPECT_FALSE(BeginHostRun());
+    InitHostServices(second.Services());
+    HostEndRun();
+    EndHostRun();
+    EXPECT_EQ(first.Calls().size(), 1u);
+    EXPECT_TRUE(second.Calls().empty());
+
+    ASSERT_TRUE(BeginHostRun());
+    HostEndRun();
+    EndHostRun();
+    EXPECT_EQ(first.Calls().size(), 1u);
+    EXPECT_EQ(second.Calls().size(), 1u);
+}
+
 }  // namespace
