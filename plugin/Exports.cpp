@@ -12,6 +12,9 @@
 
 namespace {
 
+constexpr const char* kRunUnderWayText =
+    "The shapefile import is already open; close it before starting it again";
+
 template <class F>
 void ShowFailure(F&& report) {
     // Showing the failure can fail too (no window system left, say); then there is nothing
@@ -41,11 +44,14 @@ extern "C" void ORV_STDCALL InitPlugin(const THostServices* services) {
 
 // One run at a time: the records, the table and the dialog's state exist once, so a second
 // run (from an entry of the first, or from another thread) would change them under the first.
-// It returns 0 at once, calling no entry and showing nothing.
+// It calls no entry and returns 0, saying why like every run that returns 0.
 extern "C" std::int32_t ORV_STDCALL RunPlugin() {
     const TPluginFloatEnvironment environment;
     try {
-        if (!BeginHostRun()) return 0;
+        if (!BeginHostRun()) {
+            ShowFailure([] { Application().MessageBox(kRunUnderWayText); });
+            return 0;
+        }
         const rtl::TScopeExit ended([] { EndHostRun(); });
         return RunImportDialog();
     } catch (const std::exception& e) {

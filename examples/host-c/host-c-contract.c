@@ -25,6 +25,8 @@
 
 #define DIALOG_CAPTION "ArcView Interface"
 #define MESSAGE_BOX_TEXT 0xFFFF
+#define ALREADY_OPEN \
+    "The shapefile import is already open; close it before starting it again"
 #define MAX_BOXES 8
 
 static struct {
@@ -205,7 +207,7 @@ int main(int argc, char** argv) {
     if (!g.RunDone || !runner) return 1;
     WaitForSingleObject(g.RunDone, INFINITE);
     TakeBoxes(boxes, sizeof boxes);
-    Expect("on another thread", result, 1, boxes, "");
+    Expect("on another thread", result, 1, boxes, ALREADY_OPEN);
     printf("%-34s RunPlugin %ld\n", "  re-entrant, from GetLayerInfo", (long)g.NestedResult);
     if (g.NestedResult != 0) Fail("the re-entrant RunPlugin returned %ld", (long)g.NestedResult);
     if (g.Calls[0][kGetLandscapeInfo] != 1 || g.Calls[0][kGetLayerInfo] != 1 ||
