@@ -28,6 +28,7 @@
 #include "arcview/Narrowing.h"
 #include "arcview/ShapeKinds.h"
 #include "arcview/ShapeRecords.h"
+#include "arcview/MainFileHeader.h"
 #include "arcview/ShapefileLayout.h"
 #include "arcview/Unexpected.h"
 #include "dbf/DBF.h"

@@ -6,6 +6,7 @@
 #include "arcview/Arcview.h"
 #include "arcview/CompanionTable.h"
 #include "arcview/ShapeKinds.h"
+#include "arcview/MainFileHeader.h"
 #include "arcview/ShapefileLayout.h"
 #include "arcview/Unexpected.h"
 #include "dbf/DBF.h"
