@@ -3,7 +3,7 @@
 // no shapefile is refused in front of the person.
 #include <optional>
 
-#include "arcview/ShapefileLayout.h"
+#include "shapefile/ShapefileLayout.h"
 
 class TFileStream;
 

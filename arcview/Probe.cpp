@@ -5,9 +5,9 @@
 
 #include "arcview/Arcview.h"
 #include "arcview/CompanionTable.h"
-#include "arcview/ShapeKinds.h"
+#include "shapefile/ShapeKinds.h"
 #include "arcview/MainFileHeader.h"
-#include "arcview/ShapefileLayout.h"
+#include "shapefile/ShapefileLayout.h"
 #include "arcview/Unexpected.h"
 #include "dbf/DBF.h"
 #include "floatedit/FloatEdit.h"

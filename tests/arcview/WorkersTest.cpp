@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "ImportFixture.h"
-#include "arcview/ImportWorkers.h"
+#include "shapefile/ImportWorkers.h"
 
 using namespace shptest;
 

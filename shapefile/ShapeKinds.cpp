@@ -1,6 +1,6 @@
-#include "arcview/ShapeKinds.h"
+#include "shapefile/ShapeKinds.h"
 
-#include "arcview/ShapefileLayout.h"
+#include "shapefile/ShapefileLayout.h"
 
 namespace shp {
 namespace {

@@ -1,4 +1,4 @@
-#include "arcview/ShapefileLayout.h"
+#include "shapefile/ShapefileLayout.h"
 
 #include "platform/rtl/ByteCursor.h"
 #include "platform/rtl/FileStream.h"

@@ -1,4 +1,4 @@
-#include "arcview/Narrowing.h"
+#include "shapefile/Narrowing.h"
 
 #include <bit>
 #include <cmath>

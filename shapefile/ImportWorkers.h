@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "arcview/IndexPlan.h"
+#include "shapefile/IndexPlan.h"
 #include "hostapi/HostRecords.h"
 
 namespace shp {

@@ -1,12 +1,12 @@
-#include "arcview/ShapeRecords.h"
+#include "shapefile/ShapeRecords.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
 
-#include "arcview/Narrowing.h"
-#include "arcview/ShapefileLayout.h"
+#include "shapefile/Narrowing.h"
+#include "shapefile/ShapefileLayout.h"
 #include "platform/rtl/ByteCursor.h"
 #include "platform/rtl/ReadWindow.h"
 

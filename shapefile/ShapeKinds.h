@@ -5,7 +5,7 @@
 // probe all go by this table, so a new kind is a row and its decoding.
 #include <cstdint>
 
-#include "arcview/ShapeRecords.h"
+#include "shapefile/ShapeRecords.h"
 #include "hostapi/HostRecords.h"
 #include "platform/rtl/ReadWindow.h"
 

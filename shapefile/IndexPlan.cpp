@@ -1,9 +1,9 @@
-#include "arcview/IndexPlan.h"
+#include "shapefile/IndexPlan.h"
 
 #include <algorithm>
 
-#include "arcview/ShapeRecords.h"
-#include "arcview/ShapefileLayout.h"
+#include "shapefile/ShapeRecords.h"
+#include "shapefile/ShapefileLayout.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace shp {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "arcview/ShapefileLayout.h"
+#include "shapefile/ShapefileLayout.h"
 #include "hostapi/HostRecords.h"
 #include "platform/rtl/ByteReader.h"
 #include "platform/rtl/ReadWindow.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "arcview/ShapeRecords.h"
+#include "shapefile/ShapeRecords.h"
 #include "platform/rtl/FileStream.h"
 #include "platform/rtl/ReadWindow.h"
 

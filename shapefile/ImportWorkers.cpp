@@ -1,13 +1,13 @@
-#include "arcview/ImportWorkers.h"
+#include "shapefile/ImportWorkers.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
-#include "arcview/Narrowing.h"
-#include "arcview/ShapeKinds.h"
-#include "arcview/ShapeRecords.h"
-#include "arcview/ShapefileLayout.h"
+#include "shapefile/Narrowing.h"
+#include "shapefile/ShapeKinds.h"
+#include "shapefile/ShapeRecords.h"
+#include "shapefile/ShapefileLayout.h"
 #include "platform/rtl/FileStream.h"
 #include "platform/rtl/Processors.h"
 #include "platform/rtl/ScopeExit.h"
