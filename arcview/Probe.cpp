@@ -20,8 +20,6 @@ namespace {
 
 using namespace shp;
 
-constexpr std::int32_t kVersion = 1000;
-
 }  // namespace
 
 void TFArcview::ParseSHPFile() {

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "host/Svg.h"
-#include "platform/rtl/ByteCursor.h"
+#include "shapefile/IndexPlan.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileStream.h"
 
@@ -272,35 +272,15 @@ bool THostSession::WriteSvgFile(std::ostream& err) const {
     return bool(out);
 }
 
-namespace {
-
-// What the host reads of a shapefile's index to count its records. The host knows the format
-// on its own, not through the plug-in it checks.
-constexpr std::int32_t kShapefileCode = 9994;  // big-endian, first in the file
-constexpr std::size_t kShapefileHeaderSize = 100;
-constexpr std::int64_t kIndexEntrySize = 8;  // offset, content length
-
-}  // namespace
-
 long long IndexedRecordCount(const std::string& shapeFile) {
     if (shapeFile.size() < 3) return -1;
     const std::string base = shapeFile.substr(0, shapeFile.size() - 3);
     for (const char* extension : {"shx", "SHX"}) {
         const std::string path = rtl::ResolveFileNameCase(base + extension);
         if (!rtl::FileExists(path)) continue;
-        try {
-            TFileStream file(path, TFileMode::OpenRead);
-            const std::int64_t size = file.Size();
-            unsigned char header[kShapefileHeaderSize];
-            if (size < std::int64_t(kShapefileHeaderSize) ||
-                (size - std::int64_t(kShapefileHeaderSize)) % kIndexEntrySize != 0 ||
-                file.Read(header, sizeof header) != sizeof header ||
-                rtl::TByteCursor(header, sizeof header).I32BE() != kShapefileCode)
-                return -1;
-            return (size - std::int64_t(kShapefileHeaderSize)) / kIndexEntrySize;
-        } catch (const EStreamError&) {
-            return -1;
-        }
+        // The index as the import takes it: one that it would not read counts nothing.
+        const shp::TIndexFile index = shp::OpenIndex(path);
+        return index.stream ? index.entries : -1;
     }
     return -1;
 }

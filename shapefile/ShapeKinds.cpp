@@ -1,14 +1,14 @@
 #include "shapefile/ShapeKinds.h"
 
-#include "shapefile/ShapefileLayout.h"
+#include "shapefile/Format.h"
 
 namespace shp {
 namespace {
 
 constexpr TShapeKind kShapeKinds[] = {
-    {kPointShape, "Point", &DecodePoint, kAddPoint},
-    {kPolyLineShape, "Arc", &DecodeParts, kAddLine},
-    {kPolygonShape, "Polygon", &DecodeParts, kAddPolygon},
+    {std::int32_t(TShapeType::Point), "Point", &DecodePoint, kAddPoint},
+    {std::int32_t(TShapeType::PolyLine), "Arc", &DecodeParts, kAddLine},
+    {std::int32_t(TShapeType::Polygon), "Polygon", &DecodeParts, kAddPolygon},
 };
 
 }  // namespace

@@ -5,17 +5,14 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 
+#include "shapefile/Format.h"
 #include "shapefile/ShapefileLayout.h"
 #include "hostapi/HostRecords.h"
 #include "platform/rtl/ByteReader.h"
 #include "platform/rtl/ReadWindow.h"
 
 namespace shp {
-
-constexpr std::size_t kRecordHeaderSize = 8;
-constexpr std::size_t kIndexEntrySize = 8;
 
 // A record's header or an index entry: two big-endian words, the second the length of the
 // record's content in 16-bit words. Both are unsigned here: a negative length is as far beyond
@@ -25,11 +22,7 @@ struct TRecordHead {
     std::int64_t contentBytes;
 };
 inline TRecordHead DecodeHead(const unsigned char* bytes) {
-    auto word = [bytes](int at) {
-        return std::int64_t(std::uint32_t(bytes[at]) << 24 | std::uint32_t(bytes[at + 1]) << 16 |
-                            std::uint32_t(bytes[at + 2]) << 8 | std::uint32_t(bytes[at + 3]));
-    };
-    return {word(0), 2 * word(4)};
+    return {std::int64_t(rtl::LoadU32BE(bytes)), 2 * std::int64_t(rtl::LoadU32BE(bytes + 4))};
 }
 
 // A read window's capacity for a file of this size: no larger than the file, so a small file
@@ -39,7 +32,6 @@ std::size_t ReadWindowFor(std::int64_t fileSize);
 // Rounds to the nearest float32; false when that is not a finite value (values within half a
 // unit above the largest float still round to it).
 inline bool NarrowValue(double value, float& result) {
-    constexpr double kFloatLimit = double(std::numeric_limits<float>::max()) + 0x1p103;
     if (!(std::fabs(value) < kFloatLimit)) return false;
     result = static_cast<float>(value);
     return true;

@@ -5,16 +5,11 @@
 #include <cstdint>
 #include <string>
 
+#include "shapefile/Format.h"
+
 class TFileStream;
 
 namespace shp {
-
-constexpr std::int32_t kFileCode = 9994;
-constexpr std::size_t kFileHeaderSize = 100;
-
-constexpr std::int32_t kPointShape = 1;
-constexpr std::int32_t kPolyLineShape = 3;
-constexpr std::int32_t kPolygonShape = 5;
 
 // The header of the main file, which the index shares: the file code big-endian at 0, then
 // from 28 on, little-endian like everything after it, the version, the shape type and the
