@@ -261,7 +261,7 @@ void SendPart(const TProgress& progress, const TPartEntry& entry, const TVertex2
 }
 
 // What the transfer of one record needs on the importing thread: the file's kind of shape,
-// the points' values, and where the parts are decoded into.
+// the points' values, and where the part starts and the parts are decoded into.
 struct TTransfer {
     TProgress& progress;
     TReadWindow& window;
@@ -269,6 +269,7 @@ struct TTransfer {
     std::optional<TPointValues> pointValues;
     TPartEntry entry;
     TPartBuffer& parts;
+    TPartStarts& starts;
 
     void Point(float x, float y) const {
         if (pointValues) SendPoint(progress, *pointValues, x, y);
@@ -300,7 +301,7 @@ private:
 void TransferContent(TTransfer& t, std::int64_t content) {
     if (!t.kind) return;
     THostSink sink(t);
-    t.kind->Decode(t.window, content, t.kind->Type, sink);
+    t.kind->Decode(t.window, content, t.kind->Type, t.starts, sink);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -577,13 +578,15 @@ void RunImport(TFArcview& form, const std::string& basePath, const TLayerPointVa
     TMainFile file(mainFile);
     if (!file.header) return;
     TPartBuffer parts;
+    TPartStarts starts;
     const TShapeKind* kind = FindShapeKind(file.header->ShapeType);
     TTransfer transfer{progress,
                        file.window,
                        kind,
                        NarrowedValues(layer),
                        kind ? PartEntryFor(kind->Entry) : TPartEntry{},
-                       parts};
+                       parts,
+                       starts};
     TIndexFile index = OpenIndex(CompanionFile(basePath, "SHX"));
 
     // The n-th shape belongs to the n-th row of the file, deleted or not.

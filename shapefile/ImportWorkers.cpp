@@ -128,6 +128,7 @@ private:
 struct TImportWorkers::TWorker {
     TFileStream stream;
     TReadWindow window;
+    TPartStarts starts;
     std::thread thread;
 
     TWorker(const std::string& fileName, std::size_t windowBytes)
@@ -260,7 +261,7 @@ void TImportWorkers::Decode(TDecodedRun& run, TWorker& worker) {
             if (!reader.Seek(i, record)) continue;
             if (kind_) {
                 TRunSink sink(run, run.Records[i]);
-                kind_->Decode(window, record.Content, kind_->Type, sink);
+                kind_->Decode(window, record.Content, kind_->Type, worker.starts, sink);
             }
         } catch (...) {
             run.Failure = std::current_exception();

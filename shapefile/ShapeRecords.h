@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "shapefile/Format.h"
 #include "shapefile/ShapefileLayout.h"
@@ -50,10 +51,23 @@ protected:
     ~TShapeSink() = default;
 };
 
+// The room a record's part starts are decoded into, kept from record to record by whoever
+// decodes them (one for each thread), so that no record costs an allocation of its own. It grows
+// to the most parts of a record, which the content's length bounds, and is given back with it.
+class TPartStarts {
+public:
+    // Room for `count` starts; std::bad_alloc when that much cannot be had.
+    std::int32_t* Reserve(std::size_t count);
+
+private:
+    std::unique_ptr<std::int32_t[]> starts_;
+    std::size_t capacity_ = 0;
+};
+
 // A point record's point, from its content at the window's position; nothing when the content
 // is no point of the file's shape type or its point is beyond float32, which leaves it out.
 inline void DecodePoint(TReadWindow& window, std::int64_t content, std::int32_t fileShapeType,
-                        TShapeSink& sink) {
+                        TPartStarts&, TShapeSink& sink) {
     constexpr std::size_t kPointContentSize = 20;  // own type, X, Y
     if (content < std::int64_t(kPointContentSize)) return;
     const unsigned char* bytes = window.Peek(kPointContentSize);
@@ -68,8 +82,8 @@ inline void DecodePoint(TReadWindow& window, std::int64_t content, std::int32_t 
 // part starts that rise above the one before and stay below NumPoints count, so no part is
 // empty and none reaches past the record's points; a record whose own type is not the file's,
 // or whose counts do not fit its content, gives no part. A part is complete before anything of
-// the next one is read.
+// the next one is read. The part starts go into `starts`.
 void DecodeParts(TReadWindow& window, std::int64_t content, std::int32_t fileShapeType,
-                 TShapeSink& sink);
+                 TPartStarts& starts, TShapeSink& sink);
 
 }  // namespace shp

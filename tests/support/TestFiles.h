@@ -127,7 +127,7 @@ private:
         std::optional<std::uint32_t> Words;
     };
     std::int32_t shapeType_;
-    std::int32_t fileCode_ = 9994;
+    std::int32_t fileCode_ = shp::kFileCode;
     std::vector<TItem> items_;
 };
 
