@@ -219,21 +219,7 @@ void THostSession::LogDialog(const std::vector<TCallLog::TControlState>& control
 
 void THostSession::PrintSummary(std::ostream& out, int result, const std::string& lastFile,
                                 long long records, const std::vector<TStepTiming>& timings) const {
-    long long pointCount = 0, lineParts = 0, lineVertices = 0, rings = 0, ringVertices = 0;
-    if (options_.CountOnly) {
-        auto counts = host_->GetCounts();
-        pointCount = counts.Points;
-        lineParts = counts.Lines;
-        rings = counts.Polygons;
-    } else {
-        for (const THostCall& call : host_->Calls()) {
-            if (call.EntryNumber == kAddPoint) ++pointCount;
-            if (call.EntryNumber == kAddLine)
-                ++lineParts, lineVertices += (long long)call.Vertices.size();
-            if (call.EntryNumber == kAddPolygon)
-                ++rings, ringVertices += (long long)call.Vertices.size();
-        }
-    }
+    const TRecordingHost::Counts counts = host_->GetCounts();
     out << "RunPlugin returned " << result << "\n";
     if (!lastFile.empty()) {
         out << "file        " << lastFile << ": ";
@@ -242,14 +228,15 @@ void THostSession::PrintSummary(std::ostream& out, int result, const std::string
         else
             out << records << " records\n";
     }
-    out << "AddPoint    " << pointCount << " points\n";
+    out << "AddPoint    " << counts.Points << " points\n";
     if (options_.CountOnly) {
-        out << "AddLine     " << lineParts << " parts\n"
-            << "AddPolygon  " << rings << " parts\n"
-            << "vertices    " << host_->GetCounts().Vertices << " in all parts\n";
+        out << "AddLine     " << counts.Lines << " parts\n"
+            << "AddPolygon  " << counts.Polygons << " parts\n"
+            << "vertices    " << counts.Vertices << " in all parts\n";
     } else {
-        out << "AddLine     " << lineParts << " parts, " << lineVertices << " vertices\n"
-            << "AddPolygon  " << rings << " parts, " << ringVertices << " vertices\n";
+        out << "AddLine     " << counts.Lines << " parts, " << counts.LineVertices << " vertices\n"
+            << "AddPolygon  " << counts.Polygons << " parts, " << counts.PolygonVertices
+            << " vertices\n";
     }
     for (const TStepTiming& timing : timings) {
         char seconds[32];
