@@ -298,7 +298,7 @@ void TransferContent(THostSink& sink, std::int64_t content) { sink.Decode(conten
 // (ImportRecords) in file order or in the order of the index: Next moves to the next record,
 // or is false after the last; Selected, asked once the record is counted, says whether its
 // shapes go to the host; Transfer hands them over. A failure that the person sees counted as a
-// record is raised by Selected, any other by Next.
+// record is raised by Transfer, after what was decoded of that record, any other by Next.
 
 template <class Source>
 void ImportRecords(THostSink& sink, Source& source) {
@@ -318,27 +318,22 @@ public:
         run_ = &run;
         reader_.emplace(run, window_);
         next_ = 0;
-        failing_ = false;
     }
-    bool Next() {
-        if (next_ < run_->Count()) {
-            i_ = next_++;
-            return true;
-        }
-        return RunFailing(*run_, failing_);
-    }
+    bool Next() { return NextOf(*run_, next_, i_); }
     bool Selected() {
-        if (failing_) std::rethrow_exception(run_->Failure);
-        return run_->Read(i_) && reader_->Seek(i_, record_);
+        return run_->Failure.At(i_) || (run_->Read(i_) && reader_->Seek(i_, record_));
     }
-    void Transfer(THostSink& sink) { sink.Decode(record_.Content); }
+    void Transfer(THostSink& sink) {
+        if (run_->Failure.At(i_)) run_->Failure.Raise();
+        sink.Decode(record_.Content);
+    }
 
-    // After a run's records, its failure: counted as one more record (true, and raised by
-    // Selected), or raised at once.
-    static bool RunFailing(const TRun& run, bool& failing) {
-        if (!run.Failure || failing) return false;
-        if (!run.FailureCounted) std::rethrow_exception(run.Failure);
-        failing = true;
+    // The next record of a run into `i`; after its last, where the run failed there, the
+    // failure's record: counted as one more (true), or raised at once.
+    static bool NextOf(const TRun& run, std::size_t& next, std::size_t& i) {
+        if (next > run.Count() || (next == run.Count() && !run.Failure.At(next))) return false;
+        if (next == run.Count() && !run.Failure.Counted()) run.Failure.Raise();
+        i = next++;
         return true;
     }
 
@@ -348,7 +343,6 @@ private:
     std::optional<TRunReader> reader_;
     std::size_t next_ = 0, i_ = 0;
     TPlannedRecord record_;
-    bool failing_ = false;
 };
 
 // The records through the index, read run by run on the importing thread.
@@ -386,47 +380,40 @@ public:
 
     bool Next() {
         for (;;) {
-            if (decoded_ && (decoded_->Local ? local_.Next() : NextDecoded())) return true;
+            if (decoded_ &&
+                (decoded_->Local ? local_.Next() : TRunRecords::NextOf(decoded_->Run, next_, i_)))
+                return true;
             decoded_ = workers_.Next(plan_);
             if (!decoded_) return false;
             if (decoded_->Local) local_.Start(decoded_->Run);
             next_ = 0;
-            failing_ = false;
         }
     }
     bool Selected() {
         if (decoded_->Local) return local_.Selected();
-        if (failing_) std::rethrow_exception(decoded_->Run.Failure);
-        failed_ = decoded_->Failure && decoded_->FailedAt == i_;
-        return decoded_->Run.Read(i_) || failed_;
+        return decoded_->Failure.At(i_) || decoded_->Run.Failure.At(i_) || decoded_->Run.Read(i_);
     }
     // A record whose decoding failed hands over what it decoded, then raises.
     void Transfer(THostSink& sink) {
         if (decoded_->Local) return local_.Transfer(sink);
-        const TDecodedRun::TRecord& record = decoded_->Records[i_];
-        if (record.Point) sink.Point(record.X, record.Y);
-        for (std::uint32_t p = record.FirstPart; p < record.FirstPart + record.Parts; ++p) {
-            const TDecodedRun::TPart& part = decoded_->Parts[p];
-            sink.Part(decoded_->Vertices() + part.First, part.Count);
+        if (i_ < decoded_->Records.size()) {
+            const TDecodedRun::TRecord& record = decoded_->Records[i_];
+            if (record.Point) sink.Point(record.X, record.Y);
+            for (std::uint32_t p = record.FirstPart; p < record.FirstPart + record.Parts; ++p) {
+                const TDecodedRun::TPart& part = decoded_->Parts[p];
+                sink.Part(decoded_->Vertices() + part.First, part.Count);
+            }
         }
-        if (failed_) std::rethrow_exception(decoded_->Failure);
+        if (decoded_->Failure.At(i_)) decoded_->Failure.Raise();
+        if (decoded_->Run.Failure.At(i_)) decoded_->Run.Failure.Raise();
     }
 
 private:
-    bool NextDecoded() {
-        if (next_ < decoded_->Run.Count()) {
-            i_ = next_++;
-            return true;
-        }
-        return TRunRecords::RunFailing(decoded_->Run, failing_);
-    }
-
     const std::function<bool(TRun&)> plan_;
     TImportWorkers& workers_;
     TRunRecords local_;
     TDecodedRun* decoded_ = nullptr;  // valid until the workers' next run is asked for
     std::size_t next_ = 0, i_ = 0;
-    bool failed_ = false, failing_ = false;
 };
 
 // Without an index the next record is found where the one before ends by its Content Length.

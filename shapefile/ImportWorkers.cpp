@@ -87,8 +87,7 @@ void TDecodedRun::Reserve(std::size_t count) {
 void TDecodedRun::Clear() {
     Records.clear();
     Parts.clear();
-    Failure = nullptr;
-    FailedAt = 0;
+    Failure = {};
     used_ = 0;
     done_ = false;
     Local = false;
@@ -250,7 +249,8 @@ void TImportWorkers::Decode(TDecodedRun& run, TWorker& worker) {
         // Room for every vertex the run's bytes can hold, so it grows no more while decoding.
         run.Reserve(std::size_t(planned.Bytes / std::int64_t(kPointSize)));
     } catch (...) {
-        run.Failure = std::current_exception();
+        run.Records.clear();
+        run.Failure = {std::current_exception(), 0, true};
         return;
     }
     TRunReader reader(planned, window);
@@ -264,8 +264,7 @@ void TImportWorkers::Decode(TDecodedRun& run, TWorker& worker) {
                 kind_->Decode(window, record.Content, kind_->Type, worker.starts, sink);
             }
         } catch (...) {
-            run.Failure = std::current_exception();
-            run.FailedAt = i;
+            run.Failure = {std::current_exception(), i, true};
             return;
         }
         if (stop_) return;

@@ -47,9 +47,9 @@ public:
     TRun Run;
     std::vector<TRecord> Records;  // one for each record of Run
     std::vector<TPart> Parts;
-    // Decoding stopped at Records[FailedAt] with this failure, after the parts it had decoded.
-    std::exception_ptr Failure;
-    std::size_t FailedAt = 0;
+    // Decoding stopped at a record with this failure, after the parts it had decoded; a run
+    // that could not be made ready for decoding fails at its first record.
+    TRunFailure Failure;
     // Not decoded: a run of one record larger than RunBytes, which the importing thread reads
     // itself.
     bool Local = false;

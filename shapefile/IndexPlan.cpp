@@ -34,8 +34,7 @@ void TRun::KeepEntries() {
 
 void TRun::Clear() {
     Bytes = 0;
-    Failure = nullptr;
-    FailureCounted = false;
+    Failure = {};
     entries_ = nullptr;
     read_.clear();
     count_ = 0;
@@ -55,7 +54,7 @@ bool TIndexPlanner::Plan(TRun& run) {
     try {
         run.entries_ = window.Need(n * kIndexEntrySize);
     } catch (...) {
-        run.Failure = std::current_exception();
+        run.Failure = {std::current_exception(), 0, false};
         failed_ = true;
         return true;
     }
@@ -70,8 +69,7 @@ bool TIndexPlanner::Plan(TRun& run) {
                 read = !selected_ || selected_();
             } catch (...) {
                 // The record is counted before its row is compared.
-                run.Failure = std::current_exception();
-                run.FailureCounted = true;
+                run.Failure = {std::current_exception(), run.count_, true};
                 failed_ = true;
                 break;
             }
@@ -92,7 +90,7 @@ bool TIndexPlanner::Plan(TRun& run) {
     const std::size_t spent = run.count_ + (run.Failure ? 1 : 0);
     window.Skip(std::int64_t(spent * kIndexEntrySize));
     next_ += std::int64_t(spent);
-    return run.count_ > 0 || run.Failure;
+    return run.count_ > 0 || bool(run.Failure);
 }
 
 bool TRunReader::Seek(std::size_t i, TPlannedRecord& record) {

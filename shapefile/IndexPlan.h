@@ -8,13 +8,13 @@
 // them, so their bytes are never read: a selection of a few large records reads only those.
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "shapefile/RunFailure.h"
 #include "shapefile/ShapeRecords.h"
 #include "platform/rtl/FileStream.h"
 #include "platform/rtl/ReadWindow.h"
@@ -42,9 +42,8 @@ class TRun {
 public:
     std::int64_t Bytes = 0;  // of the records read, headers included
     // What went wrong after the records: the selection or the index failed at the next
-    // record, which the person has seen counted when FailureCounted is set.
-    std::exception_ptr Failure;
-    bool FailureCounted = false;
+    // record, at Count().
+    TRunFailure Failure;
 
     std::size_t Count() const { return count_; }
     bool Read(std::size_t i) const { return read_[i / 64] >> (i % 64) & 1; }
