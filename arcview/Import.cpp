@@ -396,13 +396,12 @@ public:
     // A record whose decoding failed hands over what it decoded, then raises.
     void Transfer(THostSink& sink) {
         if (decoded_->Local) return local_.Transfer(sink);
-        if (i_ < decoded_->Records.size()) {
-            const TDecodedRun::TRecord& record = decoded_->Records[i_];
-            if (record.Point) sink.Point(record.X, record.Y);
-            for (std::uint32_t p = record.FirstPart; p < record.FirstPart + record.Parts; ++p) {
-                const TDecodedRun::TPart& part = decoded_->Parts[p];
-                sink.Part(decoded_->Vertices() + part.First, part.Count);
-            }
+        const TDecodedRun& run = *decoded_;
+        if (i_ < run.Records.size()) {
+            const TDecodedRun::TRecord& record = run.Records[i_];
+            for (const TVertex2& point : run.PointsOf(record)) sink.Point(point.X, point.Y);
+            for (const TDecodedRun::TPart& part : run.PartsOf(record))
+                sink.Part(run.Vertices() + part.First, part.Count);
         }
         if (decoded_->Failure.At(i_)) decoded_->Failure.Raise();
         if (decoded_->Run.Failure.At(i_)) decoded_->Run.Failure.Raise();

@@ -97,16 +97,18 @@ void TDecodedRun::Clear() {
     }
 }
 
-// A record's point, or its parts appended to the run's vertices.
+// A record's points, or its parts, appended to the run's vertices.
 class TRunSink : public TShapeSink {
 public:
     TRunSink(TDecodedRun& run, TDecodedRun::TRecord& record) : run_(run), record_(record) {
         record_.FirstPart = std::uint32_t(run_.Parts.size());
     }
     void Point(float x, float y) override {
-        record_.Point = true;
-        record_.X = x;
-        record_.Y = y;
+        // The run's room holds a vertex for every 16 bytes it reads, so a point always fits.
+        TVertex2* room = run_.AppendVertices(1);
+        if (!room) return;
+        if (record_.Points++ == 0) record_.FirstPoint = std::size_t(room - run_.vertices_.get());
+        *room = {x, y};
     }
     TVertex2* BeginPart(std::int64_t count) override {
         TVertex2* room = run_.AppendVertices(count);

@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,10 +35,12 @@ struct TShapeKind;
 // once, so none shares a cache line with another.
 class alignas(64) TDecodedRun {
 public:
+    // What one record decoded to: its points, one after another in Vertices(), and its parts,
+    // so that a kind of several points a record needs no room of its own.
     struct TRecord {
+        std::size_t FirstPoint = 0;  // in Vertices()
+        std::uint32_t Points = 0;
         std::uint32_t FirstPart = 0, Parts = 0;  // in Parts
-        float X = 0, Y = 0;
-        bool Point = false;  // a point to hand over, in a point file
     };
     struct TPart {
         std::size_t First = 0;  // in Vertices()
@@ -55,6 +58,12 @@ public:
     bool Local = false;
 
     const TVertex2* Vertices() const { return vertices_.get(); }
+    std::span<const TVertex2> PointsOf(const TRecord& record) const {
+        return {vertices_.get() + record.FirstPoint, record.Points};
+    }
+    std::span<const TPart> PartsOf(const TRecord& record) const {
+        return {Parts.data() + record.FirstPart, record.Parts};
+    }
 
 private:
     friend class TImportWorkers;
