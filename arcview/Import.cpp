@@ -316,7 +316,7 @@ public:
 
     void Start(const TRun& run) {
         run_ = &run;
-        reader_.emplace(run, window_);
+        reader_.emplace(run, window_, true);
         next_ = 0;
     }
     bool Next() { return NextOf(*run_, next_, i_); }

@@ -1,6 +1,7 @@
 #include "shapefile/IndexPlan.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "shapefile/ShapeRecords.h"
 #include "shapefile/ShapefileLayout.h"
@@ -103,16 +104,20 @@ bool TRunReader::Seek(std::size_t i, TPlannedRecord& record) {
         pieceFrom_ = record.Start;
         pieceTo_ = end(record);
         const std::int64_t most = std::int64_t(window_.Capacity());
+        bool toRunEnd = true;
         for (std::size_t j = i + 1; j < run_.Count(); ++j) {
             if (!run_.Read(j)) continue;
             const TPlannedRecord next = run_.Record(j);
             if (next.Start < pieceFrom_ || next.Start - pieceTo_ > kRunGap ||
-                std::max(end(next), pieceTo_) - pieceFrom_ > most)
+                std::max(end(next), pieceTo_) - pieceFrom_ > most) {
+                toRunEnd = false;
                 break;
+            }
             pieceTo_ = std::max(end(next), pieceTo_);
         }
         window_.MoveTo(pieceFrom_);
-        window_.LimitReadsTo(pieceTo_);
+        window_.LimitReadsTo(readOn_ && toRunEnd ? std::numeric_limits<std::int64_t>::max()
+                                                 : pieceTo_);
     }
     window_.MoveTo(record.Start);
     const unsigned char* header = window_.Peek(kRecordHeaderSize);
