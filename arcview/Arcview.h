@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "arcview/ImportWorkers.h"
+#include "shapefile/ImportWorkers.h"
 #include "hostapi/HostServices.h"
 #include "platform/ui/Form.h"
 

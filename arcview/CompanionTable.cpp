@@ -1,6 +1,5 @@
 #include "arcview/CompanionTable.h"
 
-#include "arcview/ShapefileLayout.h"
 #include "dbf/DBF.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Application.h"

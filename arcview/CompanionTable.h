@@ -7,6 +7,8 @@ class TDBF;
 
 namespace shp {
 
+inline constexpr const char* kTableOpenFailed = "E0117 Error opening ArcView dbf file";
+
 // The table `fileName`, open for reading only: the plug-in never writes the user's files. It
 // keeps others from writing the table while it reads, where nobody is writing it yet, and
 // reads alongside the writer where somebody is; other readers are never shut out. When

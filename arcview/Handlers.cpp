@@ -3,7 +3,7 @@
 
 #include "arcview/Arcview.h"
 #include "arcview/CompanionTable.h"
-#include "arcview/ShapefileLayout.h"
+#include "shapefile/ShapefileLayout.h"
 #include "arcview/Unexpected.h"
 #include "arcview/ValueText.h"
 #include "dbf/DBF.h"

@@ -23,12 +23,13 @@
 #include "arcview/Arcview.h"
 #include "arcview/ColumnSelection.h"
 #include "arcview/CompanionTable.h"
-#include "arcview/ImportWorkers.h"
-#include "arcview/IndexPlan.h"
-#include "arcview/Narrowing.h"
-#include "arcview/ShapeKinds.h"
-#include "arcview/ShapeRecords.h"
-#include "arcview/ShapefileLayout.h"
+#include "shapefile/ImportWorkers.h"
+#include "shapefile/IndexPlan.h"
+#include "shapefile/Narrowing.h"
+#include "shapefile/ShapeKinds.h"
+#include "shapefile/ShapeRecords.h"
+#include "arcview/MainFileHeader.h"
+#include "shapefile/ShapefileLayout.h"
 #include "arcview/Unexpected.h"
 #include "dbf/DBF.h"
 #include "platform/rtl/ByteCursor.h"
@@ -217,103 +218,93 @@ std::optional<TPointValues> NarrowedValues(const TLayerPointValues& layer) {
     return values;
 }
 
-// Hands one point to the host, into the terrain list's current layer.
-void SendPoint(const TProgress& progress, const TPointValues& values, float x, float y) {
-    TPointRecord& record = PointRecord();
-    record.LayerIndex = progress.LayerIndex();
-    record.X = x;
-    record.Y = y;
-    record.Param1 = values.P1;
-    record.Param2 = values.P2;
-    try {
-        HostAddPoint();
-    } catch (const std::exception&) {
-        // The host refused this point; the import goes on with the next.
-    }
-}
-
-// The host entry that takes each part, and its record.
-struct TPartEntry {
-    TPartRecord* Record = nullptr;
-    void (*HandOver)() = nullptr;
-};
-TPartEntry PartEntryFor(THostEntryIndex entry) {
-    if (entry == kAddLine) return {&LineRecord(), &HostAddLine};
-    if (entry == kAddPolygon) return {&PolygonRecord(), &HostAddPolygon};
-    return {};
-}
-
-// Hands one part to the host: one call, its vertices valid while the call lasts.
-void SendPart(const TProgress& progress, const TPartEntry& entry, const TVertex2* vertices,
-              std::int32_t count) {
-    if (!entry.Record) return;
-    TPartRecord& record = *entry.Record;
-    record.LayerIndex = progress.LayerIndex();
-    record.VertexCount = count;
-    record.Vertices = const_cast<TVertex2*>(vertices);
-    try {
-        entry.HandOver();
-    } catch (const std::exception&) {
-        // The host refused this part; the next one is still offered.
-    }
-    record.Vertices = nullptr;  // the host keeps no address, and neither do we
-}
-
-// What the transfer of one record needs on the importing thread: the file's kind of shape,
-// the points' values, and where the parts are decoded into.
-struct TTransfer {
-    TProgress& progress;
-    TReadWindow& window;
-    const TShapeKind* kind;  // nullptr: a type whose records send nothing
-    std::optional<TPointValues> pointValues;
-    TPartEntry entry;
-    TPartBuffer& parts;
-
-    void Point(float x, float y) const {
-        if (pointValues) SendPoint(progress, *pointValues, x, y);
-    }
-    void Part(const TVertex2* vertices, std::int32_t count) const {
-        SendPart(progress, entry, vertices, count);
-    }
-};
-
-// Decodes a record into the import's part buffer, and hands each point and part over before
-// anything of the next part is read.
-class THostSink : public TShapeSink {
+// The one hand-over from decoded shapes to the host, on the importing thread, into the terrain
+// list's current layer: a record's content decoded at the window's position by the file's kind
+// of shape, each point and each part handed to the entry that takes it before anything of the
+// next part is read; and the points and parts that the workers decoded ahead, handed over the
+// same way. Every part is decoded into the import's one part buffer, and its starts into the
+// import's one room for them.
+class THostSink final : public TShapeSink {
 public:
-    explicit THostSink(const TTransfer& t) : t_(t) {}
-    void Point(float x, float y) override { t_.Point(x, y); }
+    THostSink(TProgress& progress, TReadWindow& window, const TShapeKind* kind,
+              const TLayerPointValues& layer)
+        : progress_(progress),
+          window_(window),
+          kind_(kind),
+          pointValues_(NarrowedValues(layer)),
+          entry_(kind ? HostPartEntry(kind->Entry) : THostPartEntry{}) {}
+
+    TProgress& Progress() const { return progress_; }
+
+    // One record's content at the window's position; nothing for a type whose records send
+    // nothing.
+    void Decode(std::int64_t content) {
+        if (kind_) kind_->Decode(window_, content, kind_->Type, starts_, *this);
+    }
+
+    void Point(float x, float y) override {
+        if (!pointValues_) return;
+        TPointRecord& record = PointRecord();
+        record.LayerIndex = progress_.LayerIndex();
+        record.X = x;
+        record.Y = y;
+        record.Param1 = pointValues_->P1;
+        record.Param2 = pointValues_->P2;
+        try {
+            HostAddPoint();
+        } catch (const std::exception&) {
+            // The host refused this point; the import goes on with the next.
+        }
+    }
     TVertex2* BeginPart(std::int64_t count) override {
         count_ = std::int32_t(count);
-        return vertices_ = t_.parts.Reserve(std::size_t(count));
+        return vertices_ = parts_.Reserve(std::size_t(count));
     }
-    void EndPart() override { t_.Part(vertices_, count_); }
+    void EndPart() override { Part(vertices_, count_); }
+
+    // One part to the host: one call, its vertices valid while the call lasts.
+    void Part(const TVertex2* vertices, std::int32_t count) {
+        if (!entry_.Record) return;
+        TPartRecord& record = *entry_.Record;
+        record.LayerIndex = progress_.LayerIndex();
+        record.VertexCount = count;
+        record.Vertices = const_cast<TVertex2*>(vertices);
+        try {
+            entry_.HandOver();
+        } catch (const std::exception&) {
+            // The host refused this part; the next one is still offered.
+        }
+        record.Vertices = nullptr;  // the host keeps no address, and neither do we
+    }
 
 private:
-    const TTransfer& t_;
+    TProgress& progress_;
+    TReadWindow& window_;
+    const TShapeKind* const kind_;  // nullptr: a type whose records send nothing
+    const std::optional<TPointValues> pointValues_;
+    const THostPartEntry entry_;
+    TPartBuffer parts_;
+    TPartStarts starts_;
     TVertex2* vertices_ = nullptr;
     std::int32_t count_ = 0;
 };
 
-// One record's content at the window's position, decoded by the file's kind of shape.
-void TransferContent(TTransfer& t, std::int64_t content) {
-    if (!t.kind) return;
-    THostSink sink(t);
-    t.kind->Decode(t.window, content, t.kind->Type, sink);
-}
+// The names the front-to-back walk hands its records over by.
+using TTransfer = THostSink;
+void TransferContent(THostSink& sink, std::int64_t content) { sink.Decode(content); }
 
 // ---------------------------------------------------------------------------------------------
 // The record sources. Each hands the records of the main file to the one loop of the import
 // (ImportRecords) in file order or in the order of the index: Next moves to the next record,
 // or is false after the last; Selected, asked once the record is counted, says whether its
 // shapes go to the host; Transfer hands them over. A failure that the person sees counted as a
-// record is raised by Selected, any other by Next.
+// record is raised by Transfer, after what was decoded of that record, any other by Next.
 
 template <class Source>
-void ImportRecords(TTransfer& t, Source& source) {
+void ImportRecords(THostSink& sink, Source& source) {
     while (source.Next()) {
-        t.progress.BeginRecord();
-        if (source.Selected()) source.Transfer(t);
+        sink.Progress().BeginRecord();
+        if (source.Selected()) source.Transfer(sink);
     }
 }
 
@@ -325,29 +316,24 @@ public:
 
     void Start(const TRun& run) {
         run_ = &run;
-        reader_.emplace(run, window_);
+        reader_.emplace(run, window_, true);
         next_ = 0;
-        failing_ = false;
     }
-    bool Next() {
-        if (next_ < run_->Count()) {
-            i_ = next_++;
-            return true;
-        }
-        return RunFailing(*run_, failing_);
-    }
+    bool Next() { return NextOf(*run_, next_, i_); }
     bool Selected() {
-        if (failing_) std::rethrow_exception(run_->Failure);
-        return run_->Read(i_) && reader_->Seek(i_, record_);
+        return run_->Failure.At(i_) || (run_->Read(i_) && reader_->Seek(i_, record_));
     }
-    void Transfer(TTransfer& t) { TransferContent(t, record_.Content); }
+    void Transfer(THostSink& sink) {
+        if (run_->Failure.At(i_)) run_->Failure.Raise();
+        sink.Decode(record_.Content);
+    }
 
-    // After a run's records, its failure: counted as one more record (true, and raised by
-    // Selected), or raised at once.
-    static bool RunFailing(const TRun& run, bool& failing) {
-        if (!run.Failure || failing) return false;
-        if (!run.FailureCounted) std::rethrow_exception(run.Failure);
-        failing = true;
+    // The next record of a run into `i`; after its last, where the run failed there, the
+    // failure's record: counted as one more (true), or raised at once.
+    static bool NextOf(const TRun& run, std::size_t& next, std::size_t& i) {
+        if (next > run.Count() || (next == run.Count() && !run.Failure.At(next))) return false;
+        if (next == run.Count() && !run.Failure.Counted()) run.Failure.Raise();
+        i = next++;
         return true;
     }
 
@@ -357,7 +343,6 @@ private:
     std::optional<TRunReader> reader_;
     std::size_t next_ = 0, i_ = 0;
     TPlannedRecord record_;
-    bool failing_ = false;
 };
 
 // The records through the index, read run by run on the importing thread.
@@ -375,7 +360,7 @@ public:
         return true;
     }
     bool Selected() { return records_.Selected(); }
-    void Transfer(TTransfer& t) { records_.Transfer(t); }
+    void Transfer(THostSink& sink) { records_.Transfer(sink); }
 
 private:
     TIndexPlanner& planner_;
@@ -395,47 +380,39 @@ public:
 
     bool Next() {
         for (;;) {
-            if (decoded_ && (decoded_->Local ? local_.Next() : NextDecoded())) return true;
+            if (decoded_ &&
+                (decoded_->Local ? local_.Next() : TRunRecords::NextOf(decoded_->Run, next_, i_)))
+                return true;
             decoded_ = workers_.Next(plan_);
             if (!decoded_) return false;
             if (decoded_->Local) local_.Start(decoded_->Run);
             next_ = 0;
-            failing_ = false;
         }
     }
     bool Selected() {
         if (decoded_->Local) return local_.Selected();
-        if (failing_) std::rethrow_exception(decoded_->Run.Failure);
-        failed_ = decoded_->Failure && decoded_->FailedAt == i_;
-        return decoded_->Run.Read(i_) || failed_;
+        return decoded_->Failure.At(i_) || decoded_->Run.Failure.At(i_) || decoded_->Run.Read(i_);
     }
     // A record whose decoding failed hands over what it decoded, then raises.
-    void Transfer(TTransfer& t) {
-        if (decoded_->Local) return local_.Transfer(t);
-        const TDecodedRun::TRecord& record = decoded_->Records[i_];
-        if (record.Point) t.Point(record.X, record.Y);
-        for (std::uint32_t p = record.FirstPart; p < record.FirstPart + record.Parts; ++p) {
-            const TDecodedRun::TPart& part = decoded_->Parts[p];
-            t.Part(decoded_->Vertices() + part.First, part.Count);
+    void Transfer(THostSink& sink) {
+        if (decoded_->Local) return local_.Transfer(sink);
+        const TDecodedRun& run = *decoded_;
+        if (i_ < run.Records.size()) {
+            const TDecodedRun::TRecord& record = run.Records[i_];
+            for (const TVertex2& point : run.PointsOf(record)) sink.Point(point.X, point.Y);
+            for (const TDecodedRun::TPart& part : run.PartsOf(record))
+                sink.Part(run.Vertices() + part.First, part.Count);
         }
-        if (failed_) std::rethrow_exception(decoded_->Failure);
+        if (decoded_->Failure.At(i_)) decoded_->Failure.Raise();
+        if (decoded_->Run.Failure.At(i_)) decoded_->Run.Failure.Raise();
     }
 
 private:
-    bool NextDecoded() {
-        if (next_ < decoded_->Run.Count()) {
-            i_ = next_++;
-            return true;
-        }
-        return TRunRecords::RunFailing(decoded_->Run, failing_);
-    }
-
     const std::function<bool(TRun&)> plan_;
     TImportWorkers& workers_;
     TRunRecords local_;
     TDecodedRun* decoded_ = nullptr;  // valid until the workers' next run is asked for
     std::size_t next_ = 0, i_ = 0;
-    bool failed_ = false, failing_ = false;
 };
 
 // Without an index the next record is found where the one before ends by its Content Length.
@@ -575,14 +552,7 @@ void RunImport(TFArcview& form, const std::string& basePath, const TLayerPointVa
     const std::string mainFile = CompanionFile(basePath, "SHP");
     TMainFile file(mainFile);
     if (!file.header) return;
-    TPartBuffer parts;
-    const TShapeKind* kind = FindShapeKind(file.header->ShapeType);
-    TTransfer transfer{progress,
-                       file.window,
-                       kind,
-                       NarrowedValues(layer),
-                       kind ? PartEntryFor(kind->Entry) : TPartEntry{},
-                       parts};
+    THostSink sink(progress, file.window, FindShapeKind(file.header->ShapeType), layer);
     TIndexFile index = OpenIndex(CompanionFile(basePath, "SHX"));
 
     // The n-th shape belongs to the n-th row of the file, deleted or not.
@@ -607,14 +577,14 @@ void RunImport(TFArcview& form, const std::string& basePath, const TLayerPointVa
                 workers ? workers->RunBytes() : std::int64_t(file.window.Capacity()), selected);
             if (workers) {
                 TDecodedRecords records(planner, *workers, file.window);
-                ImportRecords(transfer, records);
+                ImportRecords(sink, records);
             } else {
                 TIndexedRecords records(planner, file.window);
-                ImportRecords(transfer, records);
+                ImportRecords(sink, records);
             }
         } else {
             TFrontToBackRecords records(file.window, file.size, file.header->ShapeType, selected);
-            ImportRecords(transfer, records);
+            ImportRecords(sink, records);
         }
     } catch (...) {
         // The person sees the number of the record that failed before its message.

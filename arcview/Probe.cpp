@@ -6,8 +6,9 @@
 
 #include "arcview/Arcview.h"
 #include "arcview/CompanionTable.h"
-#include "arcview/ShapeKinds.h"
-#include "arcview/ShapefileLayout.h"
+#include "shapefile/ShapeKinds.h"
+#include "arcview/MainFileHeader.h"
+#include "shapefile/ShapefileLayout.h"
 #include "arcview/Unexpected.h"
 #include "dbf/DBF.h"
 #include "floatedit/FloatEdit.h"
@@ -19,8 +20,6 @@
 namespace {
 
 using namespace shp;
-
-constexpr std::int32_t kVersion = 1000;
 
 // A bound that is no number (NaN) or infinite says that the header is broken, not that the box
 // is large: the field stays empty rather than showing the end of its range. Nothing reads the

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "host/Svg.h"
-#include "platform/rtl/ByteCursor.h"
+#include "shapefile/IndexPlan.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileStream.h"
 
@@ -231,21 +231,7 @@ void THostSession::LogDialog(const std::vector<TCallLog::TControlState>& control
 
 void THostSession::PrintSummary(std::ostream& out, int result, const std::string& lastFile,
                                 long long records, const std::vector<TStepTiming>& timings) const {
-    long long pointCount = 0, lineParts = 0, lineVertices = 0, rings = 0, ringVertices = 0;
-    if (options_.CountOnly) {
-        auto counts = host_->GetCounts();
-        pointCount = counts.Points;
-        lineParts = counts.Lines;
-        rings = counts.Polygons;
-    } else {
-        for (const THostCall& call : host_->Calls()) {
-            if (call.EntryNumber == kAddPoint) ++pointCount;
-            if (call.EntryNumber == kAddLine)
-                ++lineParts, lineVertices += (long long)call.Vertices.size();
-            if (call.EntryNumber == kAddPolygon)
-                ++rings, ringVertices += (long long)call.Vertices.size();
-        }
-    }
+    const TRecordingHost::Counts counts = host_->GetCounts();
     out << "RunPlugin returned " << result << "\n";
     if (!lastFile.empty()) {
         out << "file        " << lastFile << ": ";
@@ -254,14 +240,15 @@ void THostSession::PrintSummary(std::ostream& out, int result, const std::string
         else
             out << records << " records\n";
     }
-    out << "AddPoint    " << pointCount << " points\n";
+    out << "AddPoint    " << counts.Points << " points\n";
     if (options_.CountOnly) {
-        out << "AddLine     " << lineParts << " parts\n"
-            << "AddPolygon  " << rings << " parts\n"
-            << "vertices    " << host_->GetCounts().Vertices << " in all parts\n";
+        out << "AddLine     " << counts.Lines << " parts\n"
+            << "AddPolygon  " << counts.Polygons << " parts\n"
+            << "vertices    " << counts.Vertices << " in all parts\n";
     } else {
-        out << "AddLine     " << lineParts << " parts, " << lineVertices << " vertices\n"
-            << "AddPolygon  " << rings << " parts, " << ringVertices << " vertices\n";
+        out << "AddLine     " << counts.Lines << " parts, " << counts.LineVertices << " vertices\n"
+            << "AddPolygon  " << counts.Polygons << " parts, " << counts.PolygonVertices
+            << " vertices\n";
     }
     for (const TStepTiming& timing : timings) {
         char seconds[32];
@@ -284,35 +271,15 @@ bool THostSession::WriteSvgFile(std::ostream& err) const {
     return bool(out);
 }
 
-namespace {
-
-// What the host reads of a shapefile's index to count its records. The host knows the format
-// on its own, not through the plug-in it checks.
-constexpr std::int32_t kShapefileCode = 9994;  // big-endian, first in the file
-constexpr std::size_t kShapefileHeaderSize = 100;
-constexpr std::int64_t kIndexEntrySize = 8;  // offset, content length
-
-}  // namespace
-
 long long IndexedRecordCount(const std::string& shapeFile) {
     if (shapeFile.size() < 3) return -1;
     const std::string base = shapeFile.substr(0, shapeFile.size() - 3);
     for (const char* extension : {"shx", "SHX"}) {
         const std::string path = rtl::ResolveFileNameCase(base + extension);
         if (!rtl::FileExists(path)) continue;
-        try {
-            TFileStream file(path, TFileMode::OpenRead);
-            const std::int64_t size = file.Size();
-            unsigned char header[kShapefileHeaderSize];
-            if (size < std::int64_t(kShapefileHeaderSize) ||
-                (size - std::int64_t(kShapefileHeaderSize)) % kIndexEntrySize != 0 ||
-                file.Read(header, sizeof header) != sizeof header ||
-                rtl::TByteCursor(header, sizeof header).I32BE() != kShapefileCode)
-                return -1;
-            return (size - std::int64_t(kShapefileHeaderSize)) / kIndexEntrySize;
-        } catch (const EStreamError&) {
-            return -1;
-        }
+        // The index as the import takes it: one that it would not read counts nothing.
+        const shp::TIndexFile index = shp::OpenIndex(path);
+        return index.stream ? index.entries : -1;
     }
     return -1;
 }

@@ -173,13 +173,14 @@ TRecordingHost::Counts TRecordingHost::GetCounts() const { return counts_; }
 
 void TRecordingHost::Tally(int entryNumber, std::int32_t vertexCount) {
     ++counts_.Calls;
-    switch (entryNumber) {
-    case kAddPoint: ++counts_.Points; break;
-    case kAddLine: ++counts_.Lines; break;
-    case kAddPolygon: ++counts_.Polygons; break;
-    default: break;
+    const long long vertices = vertexCount > 0 ? vertexCount : 0;
+    switch (HostShapeOf(entryNumber)) {
+    case THostShape::Point: ++counts_.Points; break;
+    case THostShape::Line: ++counts_.Lines, counts_.LineVertices += vertices; break;
+    case THostShape::Ring: ++counts_.Polygons, counts_.PolygonVertices += vertices; break;
+    case THostShape::None: break;
     }
-    if (vertexCount > 0) counts_.Vertices += vertexCount;
+    counts_.Vertices += vertices;
 }
 
 void TRecordingHost::Receive(THostCall call, std::int32_t vertexCount) {

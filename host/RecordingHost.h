@@ -43,8 +43,11 @@ public:
     void ClearCalls();
     std::function<void(const THostCall&)> OnCall;  // observer, called inside the entry
 
+    // Every call, and by what of a shape its entry takes (kHostEntries): points, line parts
+    // and polygon rings, with their vertices.
     struct Counts {
         long long Points = 0, Lines = 0, Polygons = 0, Vertices = 0, Calls = 0;
+        long long LineVertices = 0, PolygonVertices = 0;
     };
     Counts GetCounts() const;
 

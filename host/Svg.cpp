@@ -73,14 +73,16 @@ void WriteSvg(std::ostream& out, const TSvgFrame& frame, const std::vector<THost
 
     std::map<int, TLayerShapes> layers;
     for (const THostCall& call : calls) {
-        if (call.EntryNumber == kAddPoint)
-            layers[call.Layer].Points.push_back(&call);
-        else if (call.EntryNumber == kAddLine)
-            layers[call.Layer].Lines.push_back(&call);
-        else if (call.EntryNumber == kAddPolygon) {
+        switch (HostShapeOf(call.EntryNumber)) {
+        case THostShape::Point: layers[call.Layer].Points.push_back(&call); break;
+        case THostShape::Line: layers[call.Layer].Lines.push_back(&call); break;
+        case THostShape::Ring: {
             auto& shapes = layers[call.Layer];
             AppendRing(shapes.Rings, call.Vertices, true);
             shapes.HasRings = true;
+            break;
+        }
+        case THostShape::None: break;
         }
     }
 

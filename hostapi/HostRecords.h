@@ -48,23 +48,32 @@ enum class THostRecordKind {
     Part,           // a TLineRecord or TPolygonRecord: one part or ring, handed over
 };
 
+// What of a shape an entry takes into the terrain layer.
+enum class THostShape {
+    None,   // nothing: the entry asks or tells
+    Point,  // one point
+    Line,   // one part of a polyline
+    Ring,   // one ring of a polygon
+};
+
 // The entries the library calls, each described once: its place in the table, its name (in
-// the guard's messages and the call log) and what it passes. The library's calls, the
-// recording host, the call log and the picture all go by this table; the other 26 entries are
-// never called.
+// the guard's messages and the call log), what it passes and what of a shape it takes. The
+// library's calls, the recording host with its tally, the call log, the summary and the
+// picture all go by this table; the other 26 entries are never called.
 struct THostEntryDescription {
     THostEntryIndex Number;
     const char* Name;
     THostRecordKind Record;
+    THostShape Shape;
 };
 
 inline constexpr THostEntryDescription kHostEntries[] = {
-    {kGetLandscapeInfo, "GetLandscapeInfo", THostRecordKind::LandscapeInfo},
-    {kGetLayerInfo, "GetLayerInfo", THostRecordKind::LayerInfo},
-    {kAddPolygon, "AddPolygon", THostRecordKind::Part},
-    {kAddLine, "AddLine", THostRecordKind::Part},
-    {kAddPoint, "AddPoint", THostRecordKind::Point},
-    {kEndRun, "EndRun", THostRecordKind::None},
+    {kGetLandscapeInfo, "GetLandscapeInfo", THostRecordKind::LandscapeInfo, THostShape::None},
+    {kGetLayerInfo, "GetLayerInfo", THostRecordKind::LayerInfo, THostShape::None},
+    {kAddPolygon, "AddPolygon", THostRecordKind::Part, THostShape::Ring},
+    {kAddLine, "AddLine", THostRecordKind::Part, THostShape::Line},
+    {kAddPoint, "AddPoint", THostRecordKind::Point, THostShape::Point},
+    {kEndRun, "EndRun", THostRecordKind::None, THostShape::None},
 };
 
 constexpr bool HostEntriesFitTheTable() {
@@ -77,11 +86,27 @@ constexpr bool HostEntriesFitTheTable() {
 }
 static_assert(HostEntriesFitTheTable(), "each described entry has a place of its own");
 
+constexpr bool HostShapesGoWithTheirRecords() {
+    for (const THostEntryDescription& e : kHostEntries) {
+        const bool part = e.Shape == THostShape::Line || e.Shape == THostShape::Ring;
+        if ((e.Shape == THostShape::Point) != (e.Record == THostRecordKind::Point) ||
+            part != (e.Record == THostRecordKind::Part))
+            return false;
+    }
+    return true;
+}
+static_assert(HostShapesGoWithTheirRecords(), "a point goes in a point record, a part in a part");
+
 // The description of the entry at `number`, or nullptr for an entry the library never calls.
 constexpr const THostEntryDescription* FindHostEntry(int number) {
     for (const THostEntryDescription& entry : kHostEntries)
         if (entry.Number == number) return &entry;
     return nullptr;
+}
+// What of a shape the entry at `number` takes; None for every entry that takes none.
+constexpr THostShape HostShapeOf(int number) {
+    const THostEntryDescription* entry = FindHostEntry(number);
+    return entry ? entry->Shape : THostShape::None;
 }
 // The description of an entry the library calls (a compile-time error for any other).
 template <THostEntryIndex Number>

@@ -69,6 +69,38 @@ void HostAddLine() { CallEntry<kAddLine>(&gLineRecord); }
 void HostAddPolygon() { CallEntry<kAddPolygon>(&gPolygonRecord); }
 void HostEndRun() { CallEntry<kEndRun>(); }
 
+namespace {
+
+// Each entry that takes a part, with its one record and its call.
+struct TPartCall {
+    THostEntryIndex Number;
+    TPartRecord* Record;
+    void (*HandOver)();
+};
+constexpr TPartCall kPartCalls[] = {
+    {kAddLine, &gLineRecord, &HostAddLine},
+    {kAddPolygon, &gPolygonRecord, &HostAddPolygon},
+};
+
+constexpr bool EveryPartEntryHasItsCall() {
+    for (const THostEntryDescription& entry : kHostEntries) {
+        if (entry.Record != THostRecordKind::Part) continue;
+        bool found = false;
+        for (const TPartCall& call : kPartCalls) found = found || call.Number == entry.Number;
+        if (!found) return false;
+    }
+    return true;
+}
+static_assert(EveryPartEntryHasItsCall(), "a new part entry needs its record and call here");
+
+}  // namespace
+
+THostPartEntry HostPartEntry(THostEntryIndex entry) {
+    for (const TPartCall& call : kPartCalls)
+        if (call.Number == entry) return {call.Record, call.HandOver};
+    return {};
+}
+
 TLandscapeInfo& LandscapeInfo() { return gLandscapeInfo; }
 TLayerInfo& LayerInfo() { return gLayerInfo; }
 TPointRecord& PointRecord() { return gPointRecord; }

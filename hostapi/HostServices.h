@@ -30,6 +30,14 @@ void HostAddLine();                // hands over LineRecord()
 void HostAddPolygon();             // hands over PolygonRecord()
 void HostEndRun();
 
+// The record and the call of an entry that takes one part of a shape (a line or a ring, as
+// kHostEntries says), for whoever hands parts over by entry; empty for any other entry.
+struct THostPartEntry {
+    TPartRecord* Record = nullptr;
+    void (*HandOver)() = nullptr;
+};
+THostPartEntry HostPartEntry(THostEntryIndex entry);
+
 TLandscapeInfo& LandscapeInfo();
 TLayerInfo& LayerInfo();
 TPointRecord& PointRecord();

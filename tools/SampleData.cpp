@@ -12,7 +12,7 @@ std::vector<TXY> Ring(std::vector<TXY> points) {
 }
 
 TSampleLayer Towns() {
-    TSampleLayer layer{"towns", {TShapeKind::Point, {}}, {}};
+    TSampleLayer layer{"towns", {TShapeType::Point, {}}, {}};
     layer.Shapes.Shapes = {Point(120, 840), Point(310, 620), Point(505, 480),
                            Point(690, 730), Point(820, 260), Point(240, 180)};
     layer.Table.Columns = {{"NAME", 'C', 12},
@@ -33,7 +33,7 @@ TSampleLayer Towns() {
 }
 
 TSampleLayer Roads() {
-    TSampleLayer layer{"roads", {TShapeKind::PolyLine, {}}, {}};
+    TSampleLayer layer{"roads", {TShapeType::PolyLine, {}}, {}};
     layer.Shapes.Shapes = {
         // The North Road is cut by the ferry: two parts.
         TShape{{{{60, 900}, {120, 840}, {230, 700}, {310, 620}},
@@ -57,7 +57,7 @@ TSampleLayer Roads() {
 }
 
 TSampleLayer Lakes() {
-    TSampleLayer layer{"lakes", {TShapeKind::Polygon, {}}, {}};
+    TSampleLayer layer{"lakes", {TShapeType::Polygon, {}}, {}};
     // Outer rings run clockwise and holes (islands) anticlockwise.
     layer.Shapes.Shapes = {
         TShape{{Ring({{560, 880}, {700, 940}, {780, 860}, {720, 800}, {580, 800}}),

@@ -9,10 +9,10 @@
 namespace sample {
 namespace detail {
 
-constexpr std::int32_t kFileCode = 9994;
-constexpr std::int32_t kVersion = 1000;
-constexpr std::size_t kMainHeaderSize = 100;
-constexpr std::size_t kRecordHeaderSize = 8;
+using shp::kFileCode;
+using shp::kFileHeaderSize;
+using shp::kRecordHeaderSize;
+using shp::kVersion;
 constexpr std::size_t kDbfHeaderSize = 32;
 constexpr std::size_t kDbfDescriptorSize = 32;
 constexpr std::uint8_t kDbfVersion = 0x03;
@@ -81,8 +81,8 @@ std::size_t PointCount(const TShape& shape) {
 }
 
 // Content length of one record in bytes, without its 8-byte header.
-std::size_t ContentSize(TShapeKind kind, const TShape& shape) {
-    if (kind == TShapeKind::Point) return 20;
+std::size_t ContentSize(TShapeType kind, const TShape& shape) {
+    if (kind == TShapeType::Point) return 20;
     return 44 + 4 * shape.Parts.size() + 16 * PointCount(shape);
 }
 
@@ -103,7 +103,7 @@ void MainHeader(TByteSink& out, const TShapeFile& file, std::size_t fileBytes) {
 }
 
 std::size_t ShpSize(const TShapeFile& file) {
-    std::size_t size = kMainHeaderSize;
+    std::size_t size = kFileHeaderSize;
     for (const TShape& s : file.Shapes) size += kRecordHeaderSize + ContentSize(file.Kind, s);
     return size;
 }
@@ -126,7 +126,7 @@ std::vector<std::uint8_t> ShpBytes(const TShapeFile& file) {
         out.I32BE(number++);
         out.I32BE(std::int32_t(ContentSize(file.Kind, shape) / 2));
         out.I32LE(std::int32_t(file.Kind));
-        if (file.Kind == TShapeKind::Point) {
+        if (file.Kind == TShapeType::Point) {
             const TXY p = shape.Parts.at(0).at(0);
             out.F64LE(p.X);
             out.F64LE(p.Y);
@@ -156,8 +156,8 @@ std::vector<std::uint8_t> ShpBytes(const TShapeFile& file) {
 std::vector<std::uint8_t> ShxBytes(const TShapeFile& file) {
     using namespace detail;
     TByteSink out;
-    MainHeader(out, file, kMainHeaderSize + kRecordHeaderSize * file.Shapes.size());
-    std::size_t offset = kMainHeaderSize;
+    MainHeader(out, file, kFileHeaderSize + kRecordHeaderSize * file.Shapes.size());
+    std::size_t offset = kFileHeaderSize;
     for (const TShape& shape : file.Shapes) {
         std::size_t content = ContentSize(file.Kind, shape);
         out.I32BE(std::int32_t(offset / 2));
@@ -224,7 +224,7 @@ void PatchF64LE(std::vector<std::uint8_t>& bytes, std::size_t at, double value) 
 }
 
 std::size_t ShpRecordOffset(const std::vector<std::uint8_t>& shp, std::size_t record) {
-    std::size_t at = detail::kMainHeaderSize;
+    std::size_t at = detail::kFileHeaderSize;
     for (std::size_t i = 0; i < record; ++i) {
         std::uint32_t words = 0;
         for (std::size_t b = 4; b < 8; ++b) words = words << 8 | shp.at(at + b);

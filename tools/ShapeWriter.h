@@ -1,13 +1,15 @@
 #pragma once
 // Writes shapefiles (.shp, .shx) and dBASE tables byte by byte, so that sample data and test
-// fixtures never depend on the reader they are meant to exercise.
+// fixtures never depend on the reader they are meant to exercise: they share its constants only.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "shapefile/Format.h"
+
 namespace sample {
 
-enum class TShapeKind : std::int32_t { Point = 1, PolyLine = 3, Polygon = 5 };
+using shp::TShapeType;
 
 struct TXY {
     double X = 0, Y = 0;
@@ -20,7 +22,7 @@ struct TShape {
 };
 
 struct TShapeFile {
-    TShapeKind Kind = TShapeKind::Point;
+    TShapeType Kind = TShapeType::Point;
     std::vector<TShape> Shapes;
 };
 

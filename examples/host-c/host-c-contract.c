@@ -25,8 +25,7 @@
 
 #define DIALOG_CAPTION "ArcView Interface"
 #define MESSAGE_BOX_TEXT 0xFFFF
-#define ALREADY_OPEN \
-    "The shapefile import is already open; close it before starting it again"
+#define ALREADY_OPEN "The shapefile import is already open; close it before starting it again"
 #define MAX_BOXES 8
 
 static struct {

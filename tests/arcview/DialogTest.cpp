@@ -139,7 +139,7 @@ TEST_F(Dialog, ImportFetchesTheChosenLayerThenImportsAndCanRepeat) {
 
 TEST_F(Dialog, ChoosingTheBlankValueImportsExactlyTheBlankRecords) {
     sample::TShapeFile points{
-        sample::TShapeKind::Point,
+        sample::TShapeType::Point,
         {sample::TShape{{{{1, 1}}}}, sample::TShape{{{{2, 2}}}}, sample::TShape{{{{3, 3}}}}}};
     const auto table = Table({{"POP", 'N', 6}}, {{"120"}, {""}, {"40"}});
     Choose(Write("towns", sample::ShpBytes(points), &table));

@@ -6,7 +6,7 @@
 #include <random>
 #include <stdexcept>
 
-#include "AllocationTracker.h"
+#include "tests/support/AllocationTracker.h"
 #include "ImportFixture.h"
 #include "platform/rtl/DateTime.h"
 

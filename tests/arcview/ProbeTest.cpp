@@ -112,7 +112,7 @@ TEST_F(Probe, ProbeOfAMissingFileFailsAsAnAssertion) {
 }
 
 TEST_F(Probe, BoundsBeyondTheFieldsRangeShowAtItsEnds) {
-    sample::TShapeFile wide{sample::TShapeKind::Point,
+    sample::TShapeFile wide{sample::TShapeType::Point,
                             {sample::TShape{{{{-1e12, 5}}}}, sample::TShape{{{{1e12, 6}}}}}};
     Choose(Write("wide", sample::ShpBytes(wide), nullptr));
     EXPECT_EQ(Bounds(), (std::vector<std::string>{"-99999999.99999", "5.00000", "99999999.99999",

@@ -37,10 +37,10 @@ RecordingCounts Expected(const sample::TSampleLayer& layer) {
     RecordingCounts counts;
     for (const sample::TShape& shape : layer.Shapes.Shapes)
         for (const auto& part : shape.Parts) {
-            if (layer.Shapes.Kind == sample::TShapeKind::Point) ++counts.Points;
-            if (layer.Shapes.Kind == sample::TShapeKind::PolyLine) ++counts.Lines;
-            if (layer.Shapes.Kind == sample::TShapeKind::Polygon) ++counts.Polygons;
-            if (layer.Shapes.Kind != sample::TShapeKind::Point)
+            if (layer.Shapes.Kind == sample::TShapeType::Point) ++counts.Points;
+            if (layer.Shapes.Kind == sample::TShapeType::PolyLine) ++counts.Lines;
+            if (layer.Shapes.Kind == sample::TShapeType::Polygon) ++counts.Polygons;
+            if (layer.Shapes.Kind != sample::TShapeType::Point)
                 counts.Vertices += static_cast<long long>(part.size());
         }
     return counts;

@@ -7,8 +7,8 @@
 #include <stdexcept>
 
 #include "ImportFixture.h"
-#include "arcview/ImportWorkers.h"
 #include "platform/rtl/Processors.h"
+#include "shapefile/ImportWorkers.h"
 
 using namespace shptest;
 
@@ -83,6 +83,22 @@ TEST_P(ImportThroughIndex, SendsWhatTheFileReadFrontToBackSends) {
         EXPECT_EQ(shp::ImportWorkersAlive(), 0);
     }
     EXPECT_EQ(seenAlive, GetParam().Count);
+}
+
+// Points decoded ahead come as the file read front to back gives them: those beyond float32 and
+// null shapes give nothing, every other record its one point.
+TEST_P(ImportThroughIndex, PointsComeAsTheFileReadFrontToBackGivesThem) {
+    shp_ = TShapefileBuilder(1);
+    for (int r = 0; r < 120; ++r) {
+        if (r % 17 == 3)
+            shp_.Null();
+        else
+            shp_.Point(r % 11 == 5 ? 1e300 : r + 0.5, -r);
+    }
+    const auto [frontToBack, indexed] = ImportBothWays();
+    EXPECT_EQ(indexed, frontToBack);
+    EXPECT_EQ(frontToBack.calls.size(), 120u - 7 - 10);
+    EXPECT_EQ(indexed.count, "Completed");
 }
 
 // A host that raises now and then gets the next part all the same.

@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        sample::TShapeFile shapes{sample::TShapeKind::Point, {}};
+        sample::TShapeFile shapes{sample::TShapeType::Point, {}};
         sample::TDbfTable table{{{"NAME", 'C', 16, 0}}, {}};
         for (const std::string& name : PlaceNames()) {
             std::optional<std::string> cell = StoredAs(name);

@@ -16,7 +16,7 @@
 #include "FuzzInput.h"
 #include "FuzzTraps.h"
 #include "arcview/Arcview.h"
-#include "arcview/ShapefileLayout.h"
+#include "arcview/CompanionTable.h"
 #include "arcview/ValueText.h"
 #include "dbf/DBF.h"
 #include "host/RecordingHost.h"

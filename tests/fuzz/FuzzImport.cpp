@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "FuzzInput.h"
-#include "arcview/ImportWorkers.h"
+#include "shapefile/ImportWorkers.h"
 #include "FuzzTraps.h"
 #include "arcview/Arcview.h"
 #include "dbf/DBF.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "arcview/ImportWorkers.h"
+#include "shapefile/ImportWorkers.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestFiles.h"
 

@@ -67,28 +67,40 @@ TEST(RecordingHost, LayersItDoesNotKnowAreEmptyAndLongNamesFillAll256Bytes) {
     EXPECT_THAT(indexes, ElementsAre(0, 5));
 }
 
-TEST(RecordingHost, CountOnlyKeepsCountsAndNoCalls) {
-    THostDescription d;
-    d.CountOnly = true;
-    TRecordingHost host(d);
-    const THostEntry& line = host.Services().Entries[kAddLine];
-    const THostEntry& point = host.Services().Entries[kAddPoint];
-    TVertex2 v[4] = {};
-    TLineRecord record{};
-    record.VertexCount = 4;
-    record.Vertices = v;
-    reinterpret_cast<TAddLineProc>(line.Code)(line.Context, &record);
-    reinterpret_cast<TAddLineProc>(line.Code)(line.Context, &record);
-    TPointRecord p{};
-    reinterpret_cast<TAddPointProc>(point.Code)(point.Context, &p);
-    CallUnused(host.Services(), 3);
-    auto counts = host.GetCounts();
-    EXPECT_EQ(counts.Lines, 2);
-    EXPECT_EQ(counts.Vertices, 8);
-    EXPECT_EQ(counts.Points, 1);
-    EXPECT_EQ(counts.Polygons, 0);
-    EXPECT_EQ(counts.Calls, 4);
-    EXPECT_TRUE(host.Calls().empty());
+// The tally counts each call by what its entry takes, the same whether the calls are kept or
+// not (the summary reads it either way); CountOnly keeps no calls.
+TEST(RecordingHost, TalliesEachShapeWithItsVerticesWhetherCallsAreKeptOrNot) {
+    for (const bool countOnly : {true, false}) {
+        THostDescription d;
+        d.CountOnly = countOnly;
+        TRecordingHost host(d);
+        const THostEntry& line = host.Services().Entries[kAddLine];
+        const THostEntry& ring = host.Services().Entries[kAddPolygon];
+        const THostEntry& point = host.Services().Entries[kAddPoint];
+        TVertex2 v[4] = {};
+        TLineRecord record{};
+        record.VertexCount = 4;
+        record.Vertices = v;
+        reinterpret_cast<TAddLineProc>(line.Code)(line.Context, &record);
+        reinterpret_cast<TAddLineProc>(line.Code)(line.Context, &record);
+        TPolygonRecord polygon{};
+        polygon.VertexCount = 3;
+        polygon.Vertices = v;
+        reinterpret_cast<TAddPolygonProc>(ring.Code)(ring.Context, &polygon);
+        TPointRecord p{};
+        reinterpret_cast<TAddPointProc>(point.Code)(point.Context, &p);
+        CallUnused(host.Services(), 3);
+        auto counts = host.GetCounts();
+        SCOPED_TRACE(countOnly ? "count only" : "calls kept");
+        EXPECT_EQ(counts.Lines, 2);
+        EXPECT_EQ(counts.LineVertices, 8);
+        EXPECT_EQ(counts.Polygons, 1);
+        EXPECT_EQ(counts.PolygonVertices, 3);
+        EXPECT_EQ(counts.Vertices, 11);
+        EXPECT_EQ(counts.Points, 1);
+        EXPECT_EQ(counts.Calls, 5);
+        EXPECT_EQ(host.Calls().size(), countOnly ? 0u : 5u);
+    }
 }
 
 }  // namespace

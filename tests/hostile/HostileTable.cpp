@@ -67,14 +67,14 @@ struct TSet {
 
 // Three points, (1,2) (3,4) (5,6), with a table of one text, number, date and logical column.
 TSet Points() {
-    TShapeFile file{TShapeKind::Point, {{{{{1, 2}}}}, {{{{3, 4}}}}, {{{{5, 6}}}}}};
+    TShapeFile file{TShapeType::Point, {{{{{1, 2}}}}, {{{{3, 4}}}}, {{{{5, 6}}}}}};
     return {ShpBytes(file), ShxBytes(file), DbfBytes(PointTable())};
 }
 
 // A polyline of one part and one of two parts (points 0 and 1, then 2 to 4).
 TSet Lines() {
     TShapeFile file{
-        TShapeKind::PolyLine,
+        TShapeType::PolyLine,
         {{{{{0, 0}, {1, 1}, {2, 2}}}}, {{{{10, 10}, {11, 11}}, {{12, 12}, {13, 13}, {14, 14}}}}}};
     TDbfTable table{{{"NAME", 'C', 8}}, {{false, {"alpha"}}, {false, {"beta"}}}};
     return {ShpBytes(file), ShxBytes(file), DbfBytes(table)};

@@ -24,6 +24,7 @@ fi
 trials=(
   "an upward include|platform/rtl/FileStream.cpp|#include \"arcview/Arcview.h\"|platform/rtl may not include arcview .*points up"
   "the dialog on the run again|arcview/Handlers.cpp|#include \"plugin/Run.h\"|include one another: .*(arcview -> plugin|plugin -> arcview)"
+  "the format on the table|shapefile/IndexPlan.cpp|#include \"dbf/DBF.h\"|shapefile may not include dbf .*points across"
   "across, between siblings|dbf/DBF.cpp|#include \"floatedit/FloatEdit.h\"|dbf may not include floatedit .*points across"
   "the recording host on the plug-in|host/Svg.cpp|#include \"plugin/Run.h\"|host may not include plugin"
   "up by a relative path|dbf/DBF.h|#include \"../arcview/Arcview.h\"|dbf/DBF.h:[0-9]+: dbf may not include arcview"
@@ -63,7 +64,7 @@ done
 # The arrows are those of ARCHITECTURE.md's table: one taken out of it there rejects the
 # includes that followed it.
 fresh_copy
-sed -i 's/^\(| `arcview` | `orv_arcview` | `hostapi` `floatedit`\) `dbf` |/\1 |/' "$copy/ARCHITECTURE.md"
+sed -i 's/^\(| `arcview` | `orv_arcview` | [^|]*`floatedit`\) `dbf` |/\1 |/' "$copy/ARCHITECTURE.md"
 expect_rejected "an arrow taken from ARCHITECTURE.md" "arcview may not include dbf .*points across" \
   "ARCHITECTURE.md without the arrow from arcview to dbf"
 

@@ -20,7 +20,7 @@
 namespace {
 
 using sample::TShape;
-using sample::TShapeKind;
+using sample::TShapeType;
 using testsupport::PartVertexOffset;
 using testsupport::TTempFolder;
 using namespace testsupport::layout;
@@ -164,12 +164,12 @@ protected:
             sample::WriteShapefile(dir_.Path(name), file, table);
             files_.push_back(dir_.Path(name) + ".shp");
         };
-        write("points", {TShapeKind::Point, {TShape{{{{1, 1}}}}, TShape{{{{0.1, 0.1}}}}}});
+        write("points", {TShapeType::Point, {TShape{{{{1, 1}}}}, TShape{{{{0.1, 0.1}}}}}});
         // A record of two parts, then one of one part; the counts tell the parts apart.
-        write("lines", {TShapeKind::PolyLine,
+        write("lines", {TShapeType::PolyLine,
                         {TShape{{{{0, 0}, {1, 1}}, {{2, 2}, {3, 3}, {4, 4}}}},
                          TShape{{{{0, 0}, {1, 0}, {1, 1}, {0, 1}}}}}});
-        write("rings", {TShapeKind::Polygon,
+        write("rings", {TShapeType::Polygon,
                         {TShape{{{{0, 0}, {0, 4}, {4, 4}, {0, 0}},
                                  {{1, 1}, {1, 2}, {2, 2}, {2, 1}, {1, 1}}}}}});
     }
@@ -397,14 +397,14 @@ INSTANTIATE_TEST_SUITE_P(Entries, RaisingHost, ::testing::ValuesIn(Cases()),
 TEST_F(HostGuard, AHostWithUnmaskedExceptionsIsNotEndedAndGetsItsEnvironmentBack) {
     TTempFolder dir;
     auto nanPoints =
-        sample::ShpBytes({TShapeKind::Point, {TShape{{{{1, 1}}}}, TShape{{{{2, 2}}}}}});
+        sample::ShpBytes({TShapeType::Point, {TShape{{{{1, 1}}}}, TShape{{{{2, 2}}}}}});
     // The high word of the first point's X, and MinX a signalling NaN.
     sample::PatchI32LE(nanPoints, sample::ShpRecordOffset(nanPoints, 0) + kPointXAt + 4,
                        0x7FF80000);
     sample::PatchI32LE(nanPoints, kMinXAt, 1);
     sample::PatchI32LE(nanPoints, kMinXAt + 4, 0x7FF00000);
     sample::WriteFile(dir.Path("nan.shp"), nanPoints);
-    auto huge = sample::ShpBytes({TShapeKind::PolyLine, {TShape{{{{0, 0}, {1, 1}}}}}});
+    auto huge = sample::ShpBytes({TShapeType::PolyLine, {TShape{{{{0, 0}, {1, 1}}}}}});
     sample::PatchF64LE(huge, PartVertexOffset(sample::ShpRecordOffset(huge, 0), 1, 1) + 8,
                        -1e39);  // the second vertex's Y
     sample::WriteFile(dir.Path("huge.shp"), huge);

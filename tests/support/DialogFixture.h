@@ -29,7 +29,7 @@ namespace testsupport {
 // A polyline file of two records, the dialog tests' usual good file.
 inline sample::TShapeFile Roads() {
     return {
-        sample::TShapeKind::PolyLine,
+        sample::TShapeType::PolyLine,
         {sample::TShape{{{{-12.5, 3}, {40, 80.25}}}}, sample::TShape{{{{1, 2}, {3, 4}, {5, 6}}}}}};
 }
 

@@ -12,7 +12,7 @@ using namespace layout;
 
 namespace {
 
-constexpr std::int32_t kFileCode = 9994;
+using shp::kFileCode;
 
 // Room for n more bytes at the end; returns where they start.
 std::size_t Grow(TBytes& b, std::size_t n) {
@@ -27,7 +27,7 @@ void AppendF64LE(TBytes& b, double v) { sample::PatchF64LE(b, Grow(b, 8), v); }
 // The header the tools' writer gives a file without records, under another file code and
 // shape type where asked.
 TBytes MainHeader(std::int32_t fileCode, std::int32_t shapeType) {
-    TBytes b = sample::ShpBytes({sample::TShapeKind(shapeType), {}});
+    TBytes b = sample::ShpBytes({sample::TShapeType(shapeType), {}});
     return WithFileCode(std::move(b), fileCode);
 }
 

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "shapefile/Format.h"
 #include "tools/ShapeWriter.h"
 
 namespace testsupport {
@@ -28,18 +29,18 @@ namespace layout {
 // The header of a main file and of its index, 100 bytes: the file code (big-endian, 9994), the
 // file length (big-endian, in 16-bit words), the version, the shape type and the bounds, MinX
 // first.
-inline constexpr std::size_t kHeaderSize = 100;
+inline constexpr std::size_t kHeaderSize = shp::kFileHeaderSize;
 inline constexpr std::size_t kFileCodeAt = 0, kFileLengthAt = 24, kVersionAt = 28,
                              kShapeTypeAt = 32, kMinXAt = 36;
 // A main file's record, from its start: its number and Content Length (big-endian, in 16-bit
 // words), then its content: its own shape type, and a point's X and Y, or a polyline's or
 // polygon's box, NumParts, NumPoints, the part starts and the points.
-inline constexpr std::size_t kRecordHeaderSize = 8;
+inline constexpr std::size_t kRecordHeaderSize = shp::kRecordHeaderSize;
 inline constexpr std::size_t kContentLengthAt = 4, kOwnTypeAt = 8;
 inline constexpr std::size_t kPointXAt = 12, kPointYAt = 20;
 inline constexpr std::size_t kNumPartsAt = 44, kNumPointsAt = 48, kPartStartsAt = 52;
 // The index, after its header: per record its offset and Content Length, in 16-bit words.
-inline constexpr std::size_t kIndexEntrySize = 8;
+inline constexpr std::size_t kIndexEntrySize = shp::kIndexEntrySize;
 // A table's header: the record count, header length and record length, then from 32 on a
 // descriptor of 32 bytes per field (its name in 11 bytes, its type, at 16 its width), ended by
 // a byte 0x0D.
@@ -126,7 +127,7 @@ private:
         std::optional<std::uint32_t> Words;
     };
     std::int32_t shapeType_;
-    std::int32_t fileCode_ = 9994;
+    std::int32_t fileCode_ = shp::kFileCode;
     std::vector<TItem> items_;
 };
 

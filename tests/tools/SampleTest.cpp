@@ -36,7 +36,7 @@ TEST_P(SampleLayerTest, ShxIndexesEveryShpRecordAndLengthsMatchTheBytes) {
         const std::size_t content = std::size_t(BE(shp, at + 4)) * 2;
         EXPECT_EQ(std::size_t(BE(shx, 104 + 8 * i)) * 2, content);
         EXPECT_EQ(LE(shp, at + 8), std::int32_t(layer.Shapes.Kind));
-        if (layer.Shapes.Kind != TShapeKind::Point) {
+        if (layer.Shapes.Kind != TShapeType::Point) {
             const auto parts = std::size_t(LE(shp, at + 8 + 36));
             const auto points = std::size_t(LE(shp, at + 8 + 40));
             EXPECT_EQ(content, 44 + 4 * parts + 16 * points);

@@ -1,13 +1,13 @@
-#include "arcview/ImportWorkers.h"
+#include "shapefile/ImportWorkers.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
-#include "arcview/Narrowing.h"
-#include "arcview/ShapeKinds.h"
-#include "arcview/ShapeRecords.h"
-#include "arcview/ShapefileLayout.h"
+#include "shapefile/Narrowing.h"
+#include "shapefile/ShapeKinds.h"
+#include "shapefile/ShapeRecords.h"
+#include "shapefile/ShapefileLayout.h"
 #include "platform/rtl/FileStream.h"
 #include "platform/rtl/Processors.h"
 #include "platform/rtl/ScopeExit.h"
@@ -81,8 +81,7 @@ void TDecodedRun::Reserve(std::size_t count) {
 void TDecodedRun::Clear() {
     Records.clear();
     Parts.clear();
-    Failure = nullptr;
-    FailedAt = 0;
+    Failure = {};
     used_ = 0;
     done_ = false;
     Local = false;
@@ -92,16 +91,18 @@ void TDecodedRun::Clear() {
     }
 }
 
-// A record's point, or its parts appended to the run's vertices.
+// A record's points, or its parts, appended to the run's vertices.
 class TRunSink : public TShapeSink {
 public:
     TRunSink(TDecodedRun& run, TDecodedRun::TRecord& record) : run_(run), record_(record) {
         record_.FirstPart = std::uint32_t(run_.Parts.size());
     }
     void Point(float x, float y) override {
-        record_.Point = true;
-        record_.X = x;
-        record_.Y = y;
+        // The run's room holds a vertex for every 16 bytes it reads, so a point always fits.
+        TVertex2* room = run_.AppendVertices(1);
+        if (!room) return;
+        if (record_.Points++ == 0) record_.FirstPoint = std::size_t(room - run_.vertices_.get());
+        *room = {x, y};
     }
     TVertex2* BeginPart(std::int64_t count) override {
         TVertex2* room = run_.AppendVertices(count);
@@ -122,6 +123,7 @@ private:
 struct TImportWorkers::TWorker {
     TFileStream stream;
     TReadWindow window;
+    TPartStarts starts;
     std::thread thread;
 
     TWorker(const std::string& fileName, std::size_t windowBytes)
@@ -256,7 +258,8 @@ void TImportWorkers::Decode(TDecodedRun& run, TWorker& worker) {
         // Room for every vertex the run's bytes can hold, so it grows no more while decoding.
         run.Reserve(std::size_t(planned.Bytes / std::int64_t(kPointSize)));
     } catch (...) {
-        run.Failure = std::current_exception();
+        run.Records.clear();
+        run.Failure = {std::current_exception(), 0, true};
         return;
     }
     TRunReader reader(planned, window);
@@ -267,11 +270,10 @@ void TImportWorkers::Decode(TDecodedRun& run, TWorker& worker) {
             if (!reader.Seek(i, record)) continue;
             if (kind_) {
                 TRunSink sink(run, run.Records[i]);
-                kind_->Decode(window, record.Content, kind_->Type, sink);
+                kind_->Decode(window, record.Content, kind_->Type, worker.starts, sink);
             }
         } catch (...) {
-            run.Failure = std::current_exception();
-            run.FailedAt = i;
+            run.Failure = {std::current_exception(), i, true};
             return;
         }
         if (stop_) return;

@@ -1,6 +1,7 @@
 #pragma once
-// Which heap blocks are live, with their sizes, while tracking is on. A test executable that
-// links AllocationTracker.cpp has the global operator new and delete replaced for this.
+// Which heap blocks are live, with their sizes, and how many were allocated, while tracking is
+// on. A test executable that has AllocationTracker.cpp among its sources has the global
+// operator new and delete replaced for this.
 #include <cstddef>
 #include <optional>
 
@@ -15,5 +16,7 @@ void StartTracking();  // forgets what was tracked before
 void StopTracking();
 // A block allocated while tracking and not freed since; nullopt when there is none.
 std::optional<TBlock> Live(const void* block);
+// The blocks allocated since tracking started, freed or not.
+unsigned long long Allocations();
 
 }  // namespace alloctest

@@ -1,4 +1,4 @@
-#include "AllocationTracker.h"
+#include "tests/support/AllocationTracker.h"
 
 #include <cstdlib>
 #include <new>
@@ -28,7 +28,7 @@ using TLive = std::unordered_map<const void*, alloctest::TBlock, std::hash<const
                                  std::equal_to<const void*>,
                                  MallocAllocator<std::pair<const void* const, alloctest::TBlock>>>;
 bool gTracking = false;
-unsigned long long gSerial = 0;
+unsigned long long gSerial = 0, gSerialAtStart = 0;
 TLive& Blocks() {
     static TLive* live = new (std::malloc(sizeof(TLive))) TLive();
     return *live;
@@ -68,9 +68,11 @@ namespace alloctest {
 void StartTracking() {
     gTracking = false;
     Blocks().clear();
+    gSerialAtStart = gSerial;
     gTracking = true;
 }
 void StopTracking() { gTracking = false; }
+unsigned long long Allocations() { return gSerial - gSerialAtStart; }
 std::optional<TBlock> Live(const void* block) {
     bool was = gTracking;
     gTracking = false;

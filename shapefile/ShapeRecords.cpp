@@ -1,12 +1,10 @@
-#include "arcview/ShapeRecords.h"
+#include "shapefile/ShapeRecords.h"
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
-#include <vector>
 
-#include "arcview/Narrowing.h"
-#include "arcview/ShapefileLayout.h"
+#include "shapefile/Narrowing.h"
+#include "shapefile/ShapefileLayout.h"
 #include "platform/rtl/ByteCursor.h"
 #include "platform/rtl/ReadWindow.h"
 
@@ -30,21 +28,29 @@ void ReadPoints(TReadWindow& window, std::int64_t count, TVertex2* vertices) {
     }
 }
 
-// The record's part starts, decoded from the window.
-std::vector<std::int32_t> ReadPartStarts(TReadWindow& window, std::int64_t numParts) {
-    std::vector<std::int32_t> starts(static_cast<std::size_t>(numParts));
+// The record's `count` part starts, decoded from the window into `starts`.
+void ReadPartStarts(TReadWindow& window, std::size_t count, std::int32_t* starts) {
     const std::size_t span = window.Capacity() / sizeof(std::int32_t);
-    for (std::size_t done = 0; done < starts.size();) {
-        const std::size_t n = std::min(span, starts.size() - done);
+    for (std::size_t done = 0; done < count;) {
+        const std::size_t n = std::min(span, count - done);
         const std::size_t size = n * sizeof(std::int32_t);
-        rtl::TByteCursor(window.Need(size), size).I32LE(starts.data() + done, n);
+        rtl::TByteCursor(window.Need(size), size).I32LE(starts + done, n);
         window.Skip(std::int64_t(n * sizeof(std::int32_t)));
         done += n;
     }
-    return starts;
 }
 
 }  // namespace
+
+std::int32_t* TPartStarts::Reserve(std::size_t count) {
+    if (count > capacity_) {
+        starts_.reset();
+        capacity_ = 0;
+        starts_.reset(new std::int32_t[count]);
+        capacity_ = count;
+    }
+    return starts_.get();
+}
 
 std::size_t ReadWindowFor(std::int64_t fileSize) {
     return std::size_t(
@@ -52,7 +58,7 @@ std::size_t ReadWindowFor(std::int64_t fileSize) {
 }
 
 void DecodeParts(TReadWindow& window, std::int64_t content, std::int32_t fileShapeType,
-                 TShapeSink& sink) {
+                 TPartStarts& partStarts, TShapeSink& sink) {
     if (content < std::int64_t(kPartsHeadSize)) return;
     const unsigned char* bytes = window.Peek(kPartsHeadSize);
     if (!bytes) return;
@@ -67,11 +73,13 @@ void DecodeParts(TReadWindow& window, std::int64_t content, std::int32_t fileSha
             content)
         return;
     window.Skip(kPartsHeadSize);
-    const std::vector<std::int32_t> starts = ReadPartStarts(window, numParts);
+    const std::size_t parts = std::size_t(numParts);
+    std::int32_t* const starts = partStarts.Reserve(parts);
+    ReadPartStarts(window, parts, starts);
 
     std::size_t p = 0;
     auto nextStart = [&](std::int64_t after) -> std::int64_t {
-        for (; p < starts.size(); ++p)
+        for (; p < parts; ++p)
             if (starts[p] > after && starts[p] < numPoints) return starts[p++];
         return numPoints;
     };

@@ -6,10 +6,9 @@
 #include <cstddef>
 
 #include "hostapi/HostRecords.h"
+#include "shapefile/Format.h"
 
 namespace shp {
-
-constexpr std::size_t kPointSize = 16;  // X, Y as little-endian float64
 
 enum class TNarrowing { Scalar, Sse2, Avx2 };
 

@@ -1,26 +1,15 @@
 #pragma once
 // What the probe and the import share: the main file's fixed layout and the one reading of its
-// header, the messages they show about it, and the base path that the companion files are
-// found from.
+// header, and the base path that the companion files are found from.
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
+
+#include "shapefile/Format.h"
 
 class TFileStream;
 
 namespace shp {
-
-constexpr std::int32_t kFileCode = 9994;
-constexpr std::size_t kFileHeaderSize = 100;
-
-constexpr std::int32_t kPointShape = 1;
-constexpr std::int32_t kPolyLineShape = 3;
-constexpr std::int32_t kPolygonShape = 5;
-
-inline constexpr const char* kNotAShapefile =
-    "E0115 File is not an ArcView SHP file - Invalid magic number";
-inline constexpr const char* kTableOpenFailed = "E0117 Error opening ArcView dbf file";
 
 // The header of the main file, which the index shares: the file code big-endian at 0, then
 // from 28 on, little-endian like everything after it, the version, the shape type and the
@@ -36,9 +25,6 @@ struct TFileHeader {
 
 // The header at the stream's position, the file's start; EReadError when the file ends first.
 TFileHeader ReadFileHeader(TFileStream& file);
-// The same for the main file, which is refused when its file code says it is no shapefile:
-// then the message E0115 has been shown and the result is empty.
-std::optional<TFileHeader> ReadMainFileHeader(TFileStream& file);
 
 // The chosen path without its last three characters; the dot stays ("roads.shp" gives
 // "roads."). A path shorter than that gives an empty base.

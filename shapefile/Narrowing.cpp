@@ -1,13 +1,13 @@
-#include "arcview/Narrowing.h"
+#include "shapefile/Narrowing.h"
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
-#include <limits>
 
 #include "platform/rtl/ByteReader.h"
+#include "shapefile/Format.h"
 
 #if defined(__i386__) || defined(__x86_64__)
 #define ORV_X86 1
@@ -18,8 +18,6 @@ namespace shp {
 
 namespace {
 
-// Values within half a unit above the largest float still round to it.
-constexpr double kFloatLimit = double(std::numeric_limits<float>::max()) + 0x1p103;
 constexpr bool kLittleEndian = std::endian::native == std::endian::little;
 
 inline double LoadCoordinate(const unsigned char* bytes) {

@@ -1,8 +1,7 @@
-#include "arcview/ShapefileLayout.h"
+#include "shapefile/ShapefileLayout.h"
 
 #include "platform/rtl/ByteCursor.h"
 #include "platform/rtl/FileStream.h"
-#include "platform/ui/Application.h"
 
 namespace shp {
 
@@ -24,13 +23,6 @@ TFileHeader ReadFileHeader(TFileStream& file) {
     header.MaxX = cursor.F64LE();
     header.MaxY = cursor.F64LE();
     return header;
-}
-
-std::optional<TFileHeader> ReadMainFileHeader(TFileStream& file) {
-    const TFileHeader header = ReadFileHeader(file);
-    if (header.HasFileCode()) return header;
-    Application().MessageBox(kNotAShapefile);
-    return std::nullopt;
 }
 
 std::string CompanionFile(const std::string& basePath, const std::string& extension) {

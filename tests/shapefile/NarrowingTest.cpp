@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "arcview/Narrowing.h"
+#include "shapefile/Narrowing.h"
 
 using namespace shp;
 

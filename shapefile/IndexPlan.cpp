@@ -1,9 +1,10 @@
-#include "arcview/IndexPlan.h"
+#include "shapefile/IndexPlan.h"
 
 #include <algorithm>
+#include <limits>
 
-#include "arcview/ShapeRecords.h"
-#include "arcview/ShapefileLayout.h"
+#include "shapefile/ShapeRecords.h"
+#include "shapefile/ShapefileLayout.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace shp {
@@ -34,8 +35,7 @@ void TRun::KeepEntries() {
 
 void TRun::Clear() {
     Bytes = 0;
-    Failure = nullptr;
-    FailureCounted = false;
+    Failure = {};
     entries_ = nullptr;
     read_.clear();
     count_ = 0;
@@ -55,7 +55,7 @@ bool TIndexPlanner::Plan(TRun& run) {
     try {
         run.entries_ = window.Need(n * kIndexEntrySize);
     } catch (...) {
-        run.Failure = std::current_exception();
+        run.Failure = {std::current_exception(), 0, false};
         failed_ = true;
         return true;
     }
@@ -70,8 +70,7 @@ bool TIndexPlanner::Plan(TRun& run) {
                 read = !selected_ || selected_();
             } catch (...) {
                 // The record is counted before its row is compared.
-                run.Failure = std::current_exception();
-                run.FailureCounted = true;
+                run.Failure = {std::current_exception(), run.count_, true};
                 failed_ = true;
                 break;
             }
@@ -92,7 +91,7 @@ bool TIndexPlanner::Plan(TRun& run) {
     const std::size_t spent = run.count_ + (run.Failure ? 1 : 0);
     window.Skip(std::int64_t(spent * kIndexEntrySize));
     next_ += std::int64_t(spent);
-    return run.count_ > 0 || run.Failure;
+    return run.count_ > 0 || bool(run.Failure);
 }
 
 bool TRunReader::Seek(std::size_t i, TPlannedRecord& record) {
@@ -105,16 +104,20 @@ bool TRunReader::Seek(std::size_t i, TPlannedRecord& record) {
         pieceFrom_ = record.Start;
         pieceTo_ = end(record);
         const std::int64_t most = std::int64_t(window_.Capacity());
+        bool toRunEnd = true;
         for (std::size_t j = i + 1; j < run_.Count(); ++j) {
             if (!run_.Read(j)) continue;
             const TPlannedRecord next = run_.Record(j);
             if (next.Start < pieceFrom_ || next.Start - pieceTo_ > kRunGap ||
-                std::max(end(next), pieceTo_) - pieceFrom_ > most)
+                std::max(end(next), pieceTo_) - pieceFrom_ > most) {
+                toRunEnd = false;
                 break;
+            }
             pieceTo_ = std::max(end(next), pieceTo_);
         }
         window_.MoveTo(pieceFrom_);
-        window_.LimitReadsTo(pieceTo_);
+        window_.LimitReadsTo(readOn_ && toRunEnd ? std::numeric_limits<std::int64_t>::max()
+                                                 : pieceTo_);
     }
     window_.MoveTo(record.Start);
     const unsigned char* header = window_.Peek(kRecordHeaderSize);

@@ -5,17 +5,15 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
+#include <memory>
 
-#include "arcview/ShapefileLayout.h"
+#include "shapefile/Format.h"
+#include "shapefile/ShapefileLayout.h"
 #include "hostapi/HostRecords.h"
 #include "platform/rtl/ByteReader.h"
 #include "platform/rtl/ReadWindow.h"
 
 namespace shp {
-
-constexpr std::size_t kRecordHeaderSize = 8;
-constexpr std::size_t kIndexEntrySize = 8;
 
 // A record's header or an index entry: two big-endian words, the second the length of the
 // record's content in 16-bit words. Both are unsigned here: a negative length is as far beyond
@@ -25,11 +23,7 @@ struct TRecordHead {
     std::int64_t contentBytes;
 };
 inline TRecordHead DecodeHead(const unsigned char* bytes) {
-    auto word = [bytes](int at) {
-        return std::int64_t(std::uint32_t(bytes[at]) << 24 | std::uint32_t(bytes[at + 1]) << 16 |
-                            std::uint32_t(bytes[at + 2]) << 8 | std::uint32_t(bytes[at + 3]));
-    };
-    return {word(0), 2 * word(4)};
+    return {std::int64_t(rtl::LoadU32BE(bytes)), 2 * std::int64_t(rtl::LoadU32BE(bytes + 4))};
 }
 
 // A read window's capacity for a file of this size: no larger than the file, so a small file
@@ -39,7 +33,6 @@ std::size_t ReadWindowFor(std::int64_t fileSize);
 // Rounds to the nearest float32; false when that is not a finite value (values within half a
 // unit above the largest float still round to it).
 inline bool NarrowValue(double value, float& result) {
-    constexpr double kFloatLimit = double(std::numeric_limits<float>::max()) + 0x1p103;
     if (!(std::fabs(value) < kFloatLimit)) return false;
     result = static_cast<float>(value);
     return true;
@@ -58,10 +51,23 @@ protected:
     ~TShapeSink() = default;
 };
 
+// The room a record's part starts are decoded into, kept from record to record by whoever
+// decodes them (one for each thread), so that no record costs an allocation of its own. It grows
+// to the most parts of a record, which the content's length bounds, and is given back with it.
+class TPartStarts {
+public:
+    // Room for `count` starts; std::bad_alloc when that much cannot be had.
+    std::int32_t* Reserve(std::size_t count);
+
+private:
+    std::unique_ptr<std::int32_t[]> starts_;
+    std::size_t capacity_ = 0;
+};
+
 // A point record's point, from its content at the window's position; nothing when the content
 // is no point of the file's shape type or its point is beyond float32, which leaves it out.
 inline void DecodePoint(TReadWindow& window, std::int64_t content, std::int32_t fileShapeType,
-                        TShapeSink& sink) {
+                        TPartStarts&, TShapeSink& sink) {
     constexpr std::size_t kPointContentSize = 20;  // own type, X, Y
     if (content < std::int64_t(kPointContentSize)) return;
     const unsigned char* bytes = window.Peek(kPointContentSize);
@@ -76,8 +82,8 @@ inline void DecodePoint(TReadWindow& window, std::int64_t content, std::int32_t 
 // part starts that rise above the one before and stay below NumPoints count, so no part is
 // empty and none reaches past the record's points; a record whose own type is not the file's,
 // or whose counts do not fit its content, gives no part. A part is complete before anything of
-// the next one is read.
+// the next one is read. The part starts go into `starts`.
 void DecodeParts(TReadWindow& window, std::int64_t content, std::int32_t fileShapeType,
-                 TShapeSink& sink);
+                 TPartStarts& starts, TShapeSink& sink);
 
 }  // namespace shp

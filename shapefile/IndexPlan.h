@@ -8,14 +8,14 @@
 // them, so their bytes are never read: a selection of a few large records reads only those.
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "arcview/ShapeRecords.h"
+#include "shapefile/RunFailure.h"
+#include "shapefile/ShapeRecords.h"
 #include "platform/rtl/FileStream.h"
 #include "platform/rtl/ReadWindow.h"
 
@@ -42,9 +42,8 @@ class TRun {
 public:
     std::int64_t Bytes = 0;  // of the records read, headers included
     // What went wrong after the records: the selection or the index failed at the next
-    // record, which the person has seen counted when FailureCounted is set.
-    std::exception_ptr Failure;
-    bool FailureCounted = false;
+    // record, at Count().
+    TRunFailure Failure;
 
     std::size_t Count() const { return count_; }
     bool Read(std::size_t i) const { return read_[i / 64] >> (i % 64) & 1; }
@@ -74,10 +73,15 @@ private:
 // Below this many bytes between two records, reading on costs less than a read of its own.
 constexpr std::int64_t kRunGap = 8 * 1024;
 
-// Moves a window from one read record of a run to the next, piece by piece.
+// Moves a window from one read record of a run to the next, piece by piece. A reader that
+// reads on (the importing thread, which reads the runs one after another) lets a piece that
+// ends with the run's last entry fill the whole window: where the next run's records follow
+// straight on, as in a file read in its own order, they are read with it, in reads of a window
+// rather than of a run.
 class TRunReader {
 public:
-    TRunReader(const TRun& run, TReadWindow& window) : run_(run), window_(window) {}
+    TRunReader(const TRun& run, TReadWindow& window, bool readOn = false)
+        : run_(run), window_(window), readOn_(readOn) {}
     // Record i, which must be one that is read, with the window at its content; false when
     // its header contradicts its entry, which sends nothing.
     bool Seek(std::size_t i, TPlannedRecord& record);
@@ -85,6 +89,7 @@ public:
 private:
     const TRun& run_;
     TReadWindow& window_;
+    const bool readOn_;
     std::int64_t pieceFrom_ = 0, pieceTo_ = 0;
 };
 

@@ -19,11 +19,12 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "arcview/IndexPlan.h"
+#include "shapefile/IndexPlan.h"
 #include "hostapi/HostRecords.h"
 
 namespace shp {
@@ -34,10 +35,12 @@ struct TShapeKind;
 // once, so none shares a cache line with another.
 class alignas(64) TDecodedRun {
 public:
+    // What one record decoded to: its points, one after another in Vertices(), and its parts,
+    // so that a kind of several points a record needs no room of its own.
     struct TRecord {
+        std::size_t FirstPoint = 0;  // in Vertices()
+        std::uint32_t Points = 0;
         std::uint32_t FirstPart = 0, Parts = 0;  // in Parts
-        float X = 0, Y = 0;
-        bool Point = false;  // a point to hand over, in a point file
     };
     struct TPart {
         std::size_t First = 0;  // in Vertices()
@@ -47,14 +50,20 @@ public:
     TRun Run;
     std::vector<TRecord> Records;  // one for each record of Run
     std::vector<TPart> Parts;
-    // Decoding stopped at Records[FailedAt] with this failure, after the parts it had decoded.
-    std::exception_ptr Failure;
-    std::size_t FailedAt = 0;
+    // Decoding stopped at a record with this failure, after the parts it had decoded; a run
+    // that could not be made ready for decoding fails at its first record.
+    TRunFailure Failure;
     // Not decoded: a run of one record larger than RunBytes, which the importing thread reads
     // itself.
     bool Local = false;
 
     const TVertex2* Vertices() const { return vertices_.get(); }
+    std::span<const TVertex2> PointsOf(const TRecord& record) const {
+        return {vertices_.get() + record.FirstPoint, record.Points};
+    }
+    std::span<const TPart> PartsOf(const TRecord& record) const {
+        return {Parts.data() + record.FirstPart, record.Parts};
+    }
 
 private:
     friend class TImportWorkers;

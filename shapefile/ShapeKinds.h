@@ -5,7 +5,7 @@
 // probe all go by this table, so a new kind is a row and its decoding.
 #include <cstdint>
 
-#include "arcview/ShapeRecords.h"
+#include "shapefile/ShapeRecords.h"
 #include "hostapi/HostRecords.h"
 #include "platform/rtl/ReadWindow.h"
 
@@ -15,7 +15,8 @@ struct TShapeKind {
     std::int32_t Type;
     const char* Name;
     // The record's content at the window's position into the sink; `type` is the file's.
-    void (*Decode)(TReadWindow& window, std::int64_t content, std::int32_t type, TShapeSink& sink);
+    void (*Decode)(TReadWindow& window, std::int64_t content, std::int32_t type,
+                   TPartStarts& starts, TShapeSink& sink);
     // kAddPoint for a point, or the entry that takes each part.
     THostEntryIndex Entry;
 };
