@@ -5,6 +5,7 @@
 // appended, so a table that was only read stays byte-for-byte unchanged.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "dbf/DBFFile.h"
 #include "platform/db/DataSet.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FieldValue.h"
 #include "platform/rtl/FileStream.h"
 
 class EDBFError : public Exception {
@@ -63,6 +65,15 @@ public:
     std::pair<std::size_t, std::size_t> FieldSpan(const TField& field) const;
     // The open file, to read the records from (TFileStream::ReadAt).
     const TFileStream& File() const;
+    // The value that `field` gives in a record holding `bytes` in its place (as many as
+    // FieldSpan says): the same conversion as the field's Value() on the cursor's record,
+    // raising where it raises, without moving the cursor.
+    TFieldValue FieldValueOf(const TField& field, std::string_view bytes);
+    // Whether a text field holding `bytes` reads as `text`, decided on the bytes, which is
+    // cheaper than making the text; nothing where only FieldValueOf can tell: another kind of
+    // field, or code pages that do not convert byte by byte.
+    std::optional<bool> TextFieldIs(const TField& field, std::string_view bytes,
+                                    std::string_view text) const;
 
 protected:
     int TotalRecords() override;
@@ -132,4 +143,7 @@ private:
     std::int32_t dataStart_ = 0;
     bool includeDeleted_ = false;
     std::int32_t fileRecords_ = 0;  // records the file holds, the last one perhaps cut short
+    // While FieldValueOf converts: the field and the bytes it reads in place of the record's.
+    const TField* bytesField_ = nullptr;
+    const unsigned char* bytesSource_ = nullptr;
 };
