@@ -5,6 +5,7 @@
 
 #include "dbf/ColumnScan.h"
 #include "dbf/DBF.h"
+#include "dbf/FieldMatch.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/StringList.h"
@@ -82,7 +83,10 @@ const std::string& TColumnText::Of(std::string_view bytes, bool* metBefore) {
 }
 
 bool TColumnText::Is(std::string_view bytes, const std::string& text) {
-    if (const auto byBytes = table_.TextFieldIs(Field(), bytes, text)) return *byBytes;
+    const TField& field = Field();
+    if (!match_ || match_->Text() != text)
+        match_ = std::make_unique<TFieldMatch>(table_, field, text);
+    if (const std::optional<bool> byBytes = match_->Decide(bytes)) return *byBytes;
     return Of(bytes) == text;
 }
 

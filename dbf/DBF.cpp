@@ -390,24 +390,6 @@ TFieldValue TDBF::FieldValueOf(const TField& field, std::string_view bytes) {
     return field.Value();
 }
 
-std::optional<bool> TDBF::TextFieldIs(const TField& field, std::string_view bytes,
-                                      std::string_view text) const {
-    const unsigned char* oem = rtl::AnsiToOemBytes();
-    if (!oem || field.DataType() != ftString || &field.DataSet() != this ||
-        bytes.size() != FieldSpan(field).second)
-        return std::nullopt;
-    const auto* begin = reinterpret_cast<const unsigned char*>(bytes.data());
-    const unsigned char* end = begin + bytes.size();
-    StoredTextRange(begin, end);
-    const std::size_t length = std::size_t(end - begin);
-    if (length < text.size()) return false;
-    // The field's text ends where a byte converts to NUL, as its value area does.
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (oem[begin[i]] == 0 || oem[begin[i]] != static_cast<unsigned char>(text[i]))
-            return false;
-    return length == text.size() || oem[begin[text.size()]] == 0;
-}
-
 bool TDBF::ReadFieldValue(const TField& field, void* destination) {
     const bool given = &field == bytesField_;
     if ((!given && recordTotal_ <= 0) || field.FieldNo() < 1 || !destination) return false;

@@ -5,7 +5,6 @@
 // appended, so a table that was only read stays byte-for-byte unchanged.
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -69,11 +68,6 @@ public:
     // FieldSpan says): the same conversion as the field's Value() on the cursor's record,
     // raising where it raises, without moving the cursor.
     TFieldValue FieldValueOf(const TField& field, std::string_view bytes);
-    // Whether a text field holding `bytes` reads as `text`, decided on the bytes, which is
-    // cheaper than making the text; nothing where only FieldValueOf can tell: another kind of
-    // field, or code pages that do not convert byte by byte.
-    std::optional<bool> TextFieldIs(const TField& field, std::string_view bytes,
-                                    std::string_view text) const;
 
 protected:
     int TotalRecords() override;

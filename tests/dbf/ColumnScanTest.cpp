@@ -1,6 +1,7 @@
 // The column scan and the conversion of field bytes must give what the cursor gives: the same
 // rows, the same bytes, the same deletion marks and the same values, whatever the header
-// claims and wherever the file ends.
+// claims and wherever the file ends; and a match decided on the bytes must be what the text
+// would say.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -8,8 +9,11 @@
 #include <vector>
 
 #include "dbf/ColumnScan.h"
+#include "dbf/FieldMatch.h"
 #include "platform/db/Field.h"
+#include "platform/rtl/CodePage.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FormatSettings.h"
 #include "tests/dbf/DbfFixture.h"
 
 using namespace dbftest;
@@ -98,41 +102,108 @@ TEST(ColumnScan, GivesTheRowsBytesMarksAndValuesTheCursorGives) {
     }
 }
 
-TEST(ColumnScan, ATextFieldDecidesOnItsBytesAsItsTextWould) {
+TEST(FieldMatch, DecidesOnlyWhereTheTextWouldAgree) {
     TTempFolder dir;
-    const std::vector<std::string> stored = {"abc",
-                                             " abc  ",
-                                             "ABC",
-                                             "ab",
-                                             "abcd",
-                                             std::string("ab\0c", 4),
-                                             "\x01"
-                                             "abc\x1F",
-                                             "",
-                                             "Caf\xE9",
-                                             "Caf\x82",
-                                             "\xFF\xE9",
-                                             "a b c"};
-    TDbfBuilder b;
-    b.Add({"T", 'C', 6}).Add({"N", 'N', 6});
-    for (const std::string& s : stored) b.Row({s, "1"});
-    TDBF t;
-    t.SetTableName(b.Write(dir.Path("t.dbf")));
-    t.SetActive(true);
-    const TField& text = t.FieldByName("T");
-    std::vector<std::string> texts, bytes;
-    for (t.First(); !t.Eof(); t.Next()) {
-        texts.push_back(text.AsString());
-        bytes.emplace_back(t.FieldBytes(text));
-    }
-    texts.push_back("abc ");
-    texts.push_back(std::string("ab\0", 3));
-    for (const std::string& row : bytes)
-        for (const std::string& value : texts) {
-            const std::optional<bool> is = t.TextFieldIs(text, row, value);
-            if (!is) GTEST_SKIP() << "this system's code pages do not convert byte by byte";
-            EXPECT_EQ(*is, t.FieldValueOf(text, row).AsText() == value)
-                << "'" << row << "' against '" << value << "'";
+    const std::vector<std::string> texts = {"abc",
+                                            " abc  ",
+                                            "ABC",
+                                            "ab",
+                                            "abcd",
+                                            std::string("ab\0c", 4),
+                                            "\x01"
+                                            "abc\x1F",
+                                            "",
+                                            "Caf\xE9",
+                                            "Caf\x82",
+                                            "\xFF\xE9",
+                                            "a b c"};
+    const std::vector<std::string> numbers = {"1.5",
+                                              "  1.50",
+                                              "+1.5",
+                                              "-1.5",
+                                              "1.4999999999999999",
+                                              "15e-1",
+                                              "0",
+                                              "-0",
+                                              "0.000",
+                                              "",
+                                              "abc",
+                                              "1.5.",
+                                              ".5",
+                                              "5.",
+                                              "100",
+                                              "1e2",
+                                              "1234567890123456789",
+                                              "12345678901234567890",
+                                              "0.0000000000000000000000000001",
+                                              "99999999999999999",
+                                              "-",
+                                              "1,5"};
+    const std::vector<std::string> dates = {
+        "20000101", "2000 1 1", " 2000101", "00101   ", "19991231", "",        "00000000",
+        "2000011",  "20000102", "21000101", "19000101", "0001 101", "99991231"};
+    struct Case {
+        TColumn column;
+        const std::vector<std::string>* stored;
+        std::string dateFormat;
+        bool decides;  // whether most pairs must be decided on the bytes
+    } cases[] = {
+        {{"T", 'C', 6}, &texts, "dd/MM/yyyy", rtl::AnsiToOemBytes() != nullptr},
+        {{"N", 'N', 22, 3}, &numbers, "dd/MM/yyyy", true},
+        {{"D", 'D', 8}, &dates, "dd/MM/yyyy", true},
+        {{"D", 'D', 8}, &dates, "d/M/yyyy", true},
+        {{"D", 'D', 8}, &dates, "yyyyMMdd", false},    // no text of it reads back as a date
+        {{"D", 'D', 6}, &dates, "dd/MM/yyyy", false},  // six bytes, the day's blank: none valid
+        {{"D", 'D', 8}, &dates, "d/M/yy", false},      // 1900 and 2000 alike
+        {{"D", 'D', 8}, &dates, "dMyyyy", false},      // 1 November and 11 January alike
+    };
+    for (const char separator : {'.', ','}) {
+        auto locale = rtl::KeepFormatSettings();
+        FormatSettings().DecimalSeparator = separator;
+        FormatSettings().DateSeparator = separator == ',' ? '.' : '-';
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(1, c.column.Type) + " with " + separator + " and " +
+                         c.dateFormat);
+            FormatSettings().ShortDateFormat = c.dateFormat;
+            TDbfBuilder b;
+            b.Add(c.column);
+            for (const std::string& s : *c.stored) b.Row({s});
+            TDBF t;
+            t.SetTableName(b.Write(dir.Path("t.dbf")));
+            t.SetActive(true);
+            const TField& field = t.FieldByName(c.column.Name);
+            // The value's text, or nothing where reading it raises.
+            auto textOf = [&](const std::string& bytes) -> std::optional<std::string> {
+                try {
+                    const TFieldValue v = t.FieldValueOf(field, bytes);
+                    return v.IsNull() ? std::string() : v.ToText();
+                } catch (const EConvertError&) {
+                    return std::nullopt;
+                }
+            };
+            std::vector<std::string> chosen = {"",     "abc ", std::string("ab\0", 3),
+                                               "1.50", "x",    "1-1-2000"},
+                                     bytes;
+            for (t.First(); !t.Eof(); t.Next()) {
+                bytes.emplace_back(t.FieldBytes(field));
+                if (const auto text = textOf(bytes.back())) chosen.push_back(*text);
+            }
+            int decided = 0;
+            for (const std::string& value : chosen) {
+                const TFieldMatch match(t, field, value);
+                for (const std::string& row : bytes)
+                    if (const std::optional<bool> is = match.Decide(row)) {
+                        ++decided;
+                        const auto text = textOf(row);
+                        EXPECT_TRUE(text) << "'" << row << "' raises, but was decided";
+                        EXPECT_EQ(*is, text == value)
+                            << "'" << row << "' against '" << value << "'";
+                    }
+            }
+            // Where nothing is decided the test proves nothing.
+            if (c.decides) {
+                EXPECT_GT(decided, int(chosen.size() * bytes.size()) / 3) << decided;
+            }
         }
-    EXPECT_EQ(t.TextFieldIs(t.FieldByName("N"), "     1", "1"), std::nullopt);
+    }
 }
