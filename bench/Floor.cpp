@@ -1,9 +1,9 @@
 // The read floor: the main file and the table read front to back in 1 MiB blocks, every byte
 // of them summed, the least any import of them must do. It prints the bytes, their sum and the
 // rate it read them at. With --copy, the machine's copy bandwidth at a size: as many bytes
-// copied from memory into the same block and summed alike. Reading from the page cache is such
-// a copy and more, so a floor faster than the copy of its bytes read less than it says;
-// bench/run refuses one.
+// copied from memory into the same block, page by page, and summed alike. Reading from the page
+// cache is such a copy and more, so a floor faster than the copy of its bytes read less than it
+// says; bench/run refuses one.
 //   bench-floor FILE...
 //   bench-floor --copy BYTES
 #include <fcntl.h>
@@ -19,6 +19,8 @@
 namespace {
 
 constexpr std::size_t kBlock = 1 << 20;
+constexpr std::size_t kPage = 4096;
+constexpr int kPasses = 5;
 
 // Every byte of the block, in 8-byte words and the bytes after the last whole one.
 std::uint64_t Sum(const unsigned char* bytes, std::size_t n) {
@@ -39,17 +41,20 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 
 // The copy: a source of `size` bytes (at least a block), written once so that its pages
 // exist, then copied block by block into the block and summed as the reads are; the best of
-// three passes, in bytes a second.
+// kPasses passes, in bytes a second.
 double CopyRate(unsigned char* block, std::size_t size, std::uint64_t& sum) {
     size = std::max(size, kBlock);
     std::unique_ptr<unsigned char[]> source(new unsigned char[size]);
     for (std::size_t i = 0; i < size; ++i) source[i] = static_cast<unsigned char>(i * 131);
     double best = 0;
-    for (int pass = 0; pass < 3; ++pass) {
+    for (int pass = 0; pass < kPasses; ++pass) {
         const auto start = std::chrono::steady_clock::now();
         for (std::size_t at = 0; at < size; at += kBlock) {
             const std::size_t n = std::min(kBlock, size - at);
-            std::memcpy(block, source.get() + at, n);
+            // Page by page, as the kernel copies from its page cache: a copy of a whole block
+            // at once may bypass the caches and then be slower than the read it bounds.
+            for (std::size_t page = 0; page < n; page += kPage)
+                std::memcpy(block + page, source.get() + at + page, std::min(kPage, n - page));
             sum += Sum(block, n);
         }
         const double s = Seconds(start);
