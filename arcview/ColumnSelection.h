@@ -1,8 +1,9 @@
 #pragma once
 // Which shapes of an import a column and a value select, decided on the table's record bytes:
 // the column's rows are scanned as the file stores them, without moving the table's cursor,
-// and their texts come from the column's TColumnText, the one the value list is made with.
-// The match is exactly ValueText's text against the chosen value, character by character.
+// and each is matched by the column's TColumnText (the cache the value list is made with),
+// on its bytes where they tell and by its text otherwise. The match is exactly ValueText's
+// text against the chosen value, character by character.
 //
 // Shape n goes with row n of the file, deleted or not: a deleted row selects nothing, and a
 // shape beyond the last row has no value, so the empty text selects it.
