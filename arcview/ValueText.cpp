@@ -1,17 +1,34 @@
 #include "arcview/ValueText.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "dbf/ColumnScan.h"
 #include "dbf/DBF.h"
+#include "dbf/FieldMatch.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/StringList.h"
 
 namespace {
 
+// As many texts as a value list holds before the cache keeps no more: a column of more
+// distinct values costs a conversion of the bytes for each further row, and no more memory.
 constexpr std::size_t kRememberedTexts = 4096;
 
-std::string TextOf(const TField& field) {
-    TFieldValue value = field.Value();
+std::string TextOf(const TFieldValue& value) {
     return value.IsNull() ? std::string() : value.ToText();
+}
+
+std::uint64_t Word(const unsigned char* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+std::uint64_t Mix(std::uint64_t hash, std::uint64_t word) {
+    hash = (hash ^ word) * 0xFF51AFD7ED558CCDULL;
+    return hash ^ (hash >> 32);
 }
 
 }  // namespace
@@ -19,39 +36,134 @@ std::string TextOf(const TField& field) {
 std::string ValueText(TDataSet& table, const std::string& column) {
     TField& field = table.FieldByName(column);  // an unknown column raises even when empty
     if (table.IsEmpty()) return std::string();
-    return TextOf(field);
+    return TextOf(field.Value());
 }
 
 TColumnText::TColumnText(TDBF& table, std::string column)
-    : table_(table), column_(std::move(column)), field_(table.FindField(column_)) {}
+    : table_(table), column_(std::move(column)) {}
+
+TColumnText::~TColumnText() = default;
+
+const TField& TColumnText::Field() {
+    if (!field_) {
+        field_ = &table_.FieldByName(column_);  // raises for an unknown column, every time
+        width_ = table_.FieldSpan(*field_).second;
+    }
+    return *field_;
+}
 
 const std::string& TColumnText::Current(bool* metBefore) {
     if (metBefore) *metBefore = false;
-    if (!field_ || table_.IsEmpty()) {
+    if (table_.IsEmpty()) {
         uncached_ = ValueText(table_, column_);  // raises for an unknown column
         return uncached_;
     }
-    const std::string_view bytes = table_.FieldBytes(*field_);
-    if (auto found = texts_.find(bytes); found != texts_.end()) {
-        if (metBefore) *metBefore = true;
-        return found->second;
+    return Of(table_.FieldBytes(Field()), metBefore);
+}
+
+const std::string& TColumnText::Of(std::string_view bytes, bool* metBefore) {
+    if (metBefore) *metBefore = false;
+    const TField& field = Field();
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const bool keyed = bytes.size() == width_;
+    TKey key;
+    if (keyed) {
+        key = KeyOf(data);
+        if (const std::string* text = Find(key, data)) {
+            if (metBefore) *metBefore = true;
+            return *text;
+        }
     }
-    // The field found once stands for the column: no lookup by name per record.
-    std::string text = TextOf(*field_);
-    if (texts_.size() >= kRememberedTexts) {
+    std::string text = TextOf(table_.FieldValueOf(field, bytes));
+    if (!keyed || texts_.size() >= kRememberedTexts) {
         uncached_ = std::move(text);
         return uncached_;
     }
-    const std::string& key = keys_.emplace_back(bytes);
-    return texts_.emplace(std::string_view(key), std::move(text)).first->second;
+    return Add(key, data, std::move(text));
+}
+
+bool TColumnText::Is(std::string_view bytes, const std::string& text) {
+    const TField& field = Field();
+    if (!match_ || match_->Text() != text)
+        match_ = std::make_unique<TFieldMatch>(table_, field, text);
+    if (const std::optional<bool> byBytes = match_->Decide(bytes)) return *byBytes;
+    return Of(bytes) == text;
+}
+
+TColumnText::TKey TColumnText::KeyOf(const unsigned char* bytes) const {
+    TKey key;
+    if (width_ >= 8) {
+        key.First = Word(bytes);
+        key.Last = Word(bytes + width_ - 8);
+    } else if (width_ > 0) {
+        std::memcpy(&key.First, bytes, width_);
+    }
+    std::uint64_t hash = Mix(Mix(0x9E3779B97F4A7C15ULL ^ width_, key.First), key.Last);
+    for (std::size_t i = 8; i + 8 < width_; i += 8) hash = Mix(hash, Word(bytes + i));
+    key.Hash = hash;
+    return key;
+}
+
+const std::string* TColumnText::Find(const TKey& key, const unsigned char* bytes) const {
+    if (slots_.empty()) return nullptr;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = std::size_t(key.Hash) & mask;; i = (i + 1) & mask) {
+        const TSlot& slot = slots_[i];
+        if (slot.Index == 0) return nullptr;
+        if (slot.Key.Hash == key.Hash && slot.Key.First == key.First && slot.Key.Last == key.Last &&
+            (width_ <= 16 ||
+             std::memcmp(long_.data() + std::size_t(slot.Index - 1) * width_, bytes, width_) == 0))
+            return &texts_[slot.Index - 1];
+    }
+}
+
+const std::string& TColumnText::Add(const TKey& key, const unsigned char* bytes, std::string text) {
+    // At most half the slots in use, so that a search soon ends at an empty one.
+    if (2 * (texts_.size() + 1) > slots_.size())
+        Rehash(std::max<std::size_t>(16, 2 * slots_.size()));
+    if (width_ > 16) long_.insert(long_.end(), bytes, bytes + width_);
+    texts_.push_back(std::move(text));
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = std::size_t(key.Hash) & mask;
+    while (slots_[i].Index != 0) i = (i + 1) & mask;
+    slots_[i] = {key, std::uint32_t(texts_.size())};
+    return texts_.back();
+}
+
+void TColumnText::Rehash(std::size_t count) {
+    std::vector<TSlot> old(count);
+    old.swap(slots_);
+    const std::size_t mask = slots_.size() - 1;
+    for (const TSlot& slot : old) {
+        if (slot.Index == 0) continue;
+        std::size_t i = std::size_t(slot.Key.Hash) & mask;
+        while (slots_[i].Index != 0) i = (i + 1) & mask;
+        slots_[i] = slot;
+    }
 }
 
 void ListColumnValues(TDBF& table, const std::string& column, TStringList& values) {
     TColumnText text(table, column);
-    for (table.First(); !table.Eof(); table.Next()) {
-        bool metBefore = false;
-        const std::string& value = text.Current(&metBefore);
+    auto add = [&](const std::string& value, bool metBefore) {
         // Bytes met before gave a text that the list already holds.
         if (!metBefore) values.Add(value);
+    };
+    const TField* field = table.FindField(column);
+    if (table.Filtered() || !field) {
+        // Only the cursor knows which records a filter lets through; an unknown column raises
+        // at the walk's first record, as ValueText would, and not in a walk without one.
+        for (table.First(); !table.Eof(); table.Next()) {
+            bool metBefore = false;
+            const std::string& value = text.Current(&metBefore);
+            add(value, metBefore);
+        }
+        return;
+    }
+    const bool includeDeleted = table.IncludeDeleted();
+    for (TColumnScan scan(table, *field); scan.Next();) {
+        if (scan.Deleted() && !includeDeleted) continue;
+        bool metBefore = false;
+        const std::string& value = text.Of(scan.Bytes(), &metBefore);
+        add(value, metBefore);
     }
 }

@@ -3,40 +3,66 @@
 // the import compares it: a text field's text, a number, date or logical value converted under
 // the locale. A blank cell (a field without a value) and a table without records give "".
 // An unknown column and a value that cannot be read (a date with month 13) raise.
-#include <deque>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 class TDataSet;
 class TDBF;
 class TField;
+class TFieldMatch;
 class TStringList;
 
 std::string ValueText(TDataSet& table, const std::string& column);
 
-// ValueText of one column for a walk that asks for it on every record. The column is looked
-// up once, and the text of field bytes met before in the walk is not made again: a column of
-// few values costs a lookup of its bytes per record. Raises where ValueText raises, every time.
+// ValueText of one column by the bytes its field holds, for the value list and the selected
+// import alike: a field's value is a function of its bytes (and of the locale), so the text of
+// bytes met before is not made again, and bytes met for the first time are converted without
+// moving the cursor. The column is looked up once. Raises where ValueText raises, every time.
 class TColumnText {
 public:
     TColumnText(TDBF& table, std::string column);
+    ~TColumnText();
     TColumnText(const TColumnText&) = delete;
     TColumnText& operator=(const TColumnText&) = delete;
 
-    // The text of the current record's value; `metBefore`, when given, tells whether an
-    // earlier record of the walk held the same bytes.
+    // The text of a record whose field holds `bytes` (as many as the field is wide);
+    // `metBefore`, when given, tells whether an earlier call was given the same bytes.
+    const std::string& Of(std::string_view bytes, bool* metBefore = nullptr);
+    // Whether Of(bytes) == text, for the selected import: decided on the bytes where they
+    // tell (TFieldMatch), so that a column of many distinct values costs no text per row.
+    bool Is(std::string_view bytes, const std::string& text);
+    // The text of the cursor's record.
     const std::string& Current(bool* metBefore = nullptr);
 
 private:
+    // Bytes met so far and their texts. Bytes of up to 16 are their two (overlapping) 8-byte
+    // words, compared as such; longer ones are kept whole beside them.
+    struct TKey {
+        std::uint64_t First = 0, Last = 0, Hash = 0;
+    };
+    struct TSlot {
+        TKey Key;
+        std::uint32_t Index = 0;  // 1 + the entry's index in texts_; 0 for an empty slot
+    };
+    TKey KeyOf(const unsigned char* bytes) const;
+    const std::string* Find(const TKey& key, const unsigned char* bytes) const;
+    const std::string& Add(const TKey& key, const unsigned char* bytes, std::string text);
+    void Rehash(std::size_t slots);
+    const TField& Field();
+
     TDBF& table_;
     std::string column_;
-    const TField* field_;
+    const TField* field_ = nullptr;
+    std::size_t width_ = 0;
     std::string uncached_;
-    // Texts by field bytes; the keys view the bytes kept in `keys_`. Only so many are kept, so
-    // that a column of distinct values costs no more memory than its list does.
-    std::deque<std::string> keys_;
-    std::unordered_map<std::string_view, std::string> texts_;
+    std::vector<std::string> texts_;
+    std::vector<unsigned char> long_;  // the bytes longer than 16, entry by entry
+    std::vector<TSlot> slots_;
+    std::unique_ptr<TFieldMatch> match_;  // for the text Is was last asked about
 };
 
 // The value list of a column: the distinct texts of the records a walk from First to the end

@@ -1,13 +1,17 @@
 // Writes the benchmark's data sets: a main file, its index and a table of two columns (CLASS, a
 // text of 10 distinct values, and LENGTH, a number).
 //   bench-generate points|lines|polygons|names COUNT BASE [PARTS VERTICES]
+//   bench-generate names COUNT BASE DISTINCT
 // points: one point a record; lines: 2 parts of 50 vertices; polygons: an outer ring and a
 // hole of 100 vertices each (closing vertex included). names: points whose table has one
-// column, NAME, a different place name in every record (for the value listing at size).
+// column, NAME, a different place name in every record (for the value listing at size), or
+// with DISTINCT the names of the first DISTINCT records over and over (for the selected import
+// at size: its first name is in COUNT / DISTINCT records).
 // PARTS and VERTICES give lines or polygons another number of parts a record and of vertices
 // a part. Records are streamed to disk as they are made: tools/ShapeWriter builds whole files
 // in memory, which for 20 million vertices would take gigabytes. The same arguments always
 // give the same bytes.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -155,7 +159,7 @@ TSpec SpecOf(std::string_view kind) {
 }
 
 void Generate(std::string_view kind, long long count, const std::string& base,
-              std::optional<std::pair<int, int>> partsAndVertices) {
+              std::optional<std::pair<int, int>> partsAndVertices, long long distinct) {
     TSpec spec = SpecOf(kind);
     if (partsAndVertices) {
         if (spec.VerticesPerPart == 0 || partsAndVertices->first < 1 ||
@@ -276,7 +280,7 @@ void Generate(std::string_view kind, long long count, const std::string& base,
 
         char row[1 + kClassWidth + kLengthWidth + kNameWidth + 1];
         if (names)
-            std::snprintf(row, sizeof row, " %-*s", kNameWidth, PlaceName(i).c_str());
+            std::snprintf(row, sizeof row, " %-*s", kNameWidth, PlaceName(i % distinct).c_str());
         else
             std::snprintf(row, sizeof row, " %-*s%*.3f", kClassWidth, kClasses[random.Next() % 10],
                           kLengthWidth, length);
@@ -299,16 +303,21 @@ void Generate(std::string_view kind, long long count, const std::string& base,
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4 && argc != 6) {
+    const bool names = argc >= 2 && std::string_view(argv[1]) == "names";
+    if (argc != 4 && argc != (names ? 5 : 6)) {
         std::fprintf(
             stderr,
-            "usage: bench-generate points|lines|polygons|names COUNT BASE [PARTS VERTICES]\n");
+            "usage: bench-generate points|lines|polygons|names COUNT BASE [PARTS VERTICES]\n"
+            "       bench-generate names COUNT BASE DISTINCT\n");
         return 2;
     }
     try {
         std::optional<std::pair<int, int>> parts;
         if (argc == 6) parts.emplace(std::stoi(argv[4]), std::stoi(argv[5]));
-        Generate(argv[1], std::stoll(argv[2]), argv[3], parts);
+        const long long count = std::stoll(argv[2]);
+        const long long distinct = argc == 5 ? std::stoll(argv[4]) : std::max(count, 1LL);
+        if (distinct < 1) throw std::runtime_error("DISTINCT must be at least 1");
+        Generate(argv[1], count, argv[3], parts, distinct);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench-generate: %s\n", e.what());
         return 1;

@@ -12,6 +12,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/NumberText.h"
+#include "platform/rtl/ScopeExit.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ int TypeLetterSize(unsigned char letter, int width) { return letter == 'C' ? wid
 using dbf::detail::StoredDate;
 using dbf::detail::StoredLogical;
 using dbf::detail::StoredNumber;
+using dbf::detail::StoredTextRange;
 using dbf::detail::TrimRange;
 
 TDBF::TDBF() { deletionFlagWidth_ = 1; }
@@ -372,20 +374,38 @@ void TDBF::ReportException(const Exception& error) { db::ShowDataSetMessage(erro
 
 // ---------------------------------------------------------------- field values
 
+TFieldValue TDBF::FieldValueOf(const TField& field, std::string_view bytes) {
+    CheckOpen();
+    const auto [offset, width] = FieldSpan(field);
+    if (bytes.size() != width)
+        throw EDBFError("Field '" + field.FieldName() + "': " + std::to_string(bytes.size()) +
+                        " bytes given for a field of " + std::to_string(width));
+    static const unsigned char kNoBytes = ' ';
+    bytesField_ = &field;
+    bytesSource_ = width ? reinterpret_cast<const unsigned char*>(bytes.data()) : &kNoBytes;
+    const rtl::TScopeExit restore([this] {
+        bytesField_ = nullptr;
+        bytesSource_ = nullptr;
+    });
+    return field.Value();
+}
+
 bool TDBF::ReadFieldValue(const TField& field, void* destination) {
-    if (recordTotal_ <= 0 || field.FieldNo() < 1 || !destination) return false;
+    const bool given = &field == bytesField_;
+    if ((!given && recordTotal_ <= 0) || field.FieldNo() < 1 || !destination) return false;
     TRecordBuffer buffer = ActiveBuffer();
-    if (!buffer || !fieldWidths_) return false;
+    if ((!given && !buffer) || !fieldWidths_) return false;
     const std::size_t i = std::size_t(field.FieldNo() - 1);
     if (i >= fieldWidths_->size()) return false;
-    const unsigned char* data = buffer + deletionFlagWidth_ + (*fieldOffsets_)[i];
+    const unsigned char* data =
+        given ? bytesSource_ : buffer + deletionFlagWidth_ + (*fieldOffsets_)[i];
     const int width = (*fieldWidths_)[i];
 
     switch (field.DataType()) {
     case ftString: {
         const unsigned char* begin = data;
-        const unsigned char* end = std::find(data, data + width, 0);
-        TrimRange(begin, end);
+        const unsigned char* end = data + width;
+        StoredTextRange(begin, end);
         auto* out = static_cast<char*>(destination);
         std::size_t length = std::size_t(end - begin);
         rtl::CharToOemBuff(reinterpret_cast<const char*>(begin), out, length);

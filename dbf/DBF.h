@@ -13,6 +13,7 @@
 #include "dbf/DBFFile.h"
 #include "platform/db/DataSet.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FieldValue.h"
 #include "platform/rtl/FileStream.h"
 
 class EDBFError : public Exception {
@@ -63,6 +64,10 @@ public:
     std::pair<std::size_t, std::size_t> FieldSpan(const TField& field) const;
     // The open file, to read the records from (TFileStream::ReadAt).
     const TFileStream& File() const;
+    // The value that `field` gives in a record holding `bytes` in its place (as many as
+    // FieldSpan says): the same conversion as the field's Value() on the cursor's record,
+    // raising where it raises, without moving the cursor.
+    TFieldValue FieldValueOf(const TField& field, std::string_view bytes);
 
 protected:
     int TotalRecords() override;
@@ -132,4 +137,7 @@ private:
     std::int32_t dataStart_ = 0;
     bool includeDeleted_ = false;
     std::int32_t fileRecords_ = 0;  // records the file holds, the last one perhaps cut short
+    // While FieldValueOf converts: the field and the bytes it reads in place of the record's.
+    const TField* bytesField_ = nullptr;
+    const unsigned char* bytesSource_ = nullptr;
 };

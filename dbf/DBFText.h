@@ -17,6 +17,14 @@ inline void TrimRange(const unsigned char*& begin, const unsigned char*& end) {
     while (end > begin && end[-1] <= 32) --end;
 }
 
+// A text field's bytes as its text takes them: up to the first NUL, trimmed.
+inline void StoredTextRange(const unsigned char*& begin, const unsigned char*& end) {
+    const unsigned char* nul = begin;
+    while (nul < end && *nul != 0) ++nul;
+    end = nul;
+    TrimRange(begin, end);
+}
+
 inline std::string Trim(const std::string& text) {
     auto begin = reinterpret_cast<const unsigned char*>(text.data());
     auto end = begin + text.size();

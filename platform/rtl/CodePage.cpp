@@ -33,6 +33,27 @@ void OemToCharBuff(const char* source, char* destination, std::size_t length) {
     InPieces(&::OemToCharBuffA, source, destination, length);
 }
 
+const unsigned char* AnsiToOemBytes() {
+    struct TTable {
+        bool ByteWise = false;
+        unsigned char Bytes[256] = {};
+    };
+    static const TTable table = [] {
+        TTable t;
+        CPINFO ansi{}, oem{};
+        t.ByteWise = ::GetCPInfo(CP_ACP, &ansi) && ::GetCPInfo(CP_OEMCP, &oem) &&
+                     ansi.MaxCharSize == 1 && oem.MaxCharSize == 1;
+        for (int b = 0; t.ByteWise && b < 256; ++b) {
+            const char in = static_cast<char>(b);
+            char out = 0;
+            ::CharToOemBuffA(&in, &out, 1);
+            t.Bytes[b] = static_cast<unsigned char>(out);
+        }
+        return t;
+    }();
+    return table.ByteWise ? table.Bytes : nullptr;
+}
+
 #else
 
 namespace detail {
@@ -55,6 +76,8 @@ void CharToOemBuff(const char* source, char* destination, std::size_t length) {
 void OemToCharBuff(const char* source, char* destination, std::size_t length) {
     Translate(detail::kOemToAnsi, source, destination, length);
 }
+
+const unsigned char* AnsiToOemBytes() { return detail::kAnsiToOem; }
 
 #endif
 

@@ -11,6 +11,10 @@ void CharToOemBuff(const char* source, char* destination, std::size_t length);
 void OemToCharBuff(const char* source, char* destination, std::size_t length);
 std::string CharToOem(const std::string& text);
 std::string OemToChar(const std::string& text);
+// CharToOemBuff as a table of 256 bytes, where it converts byte by byte (both code pages take
+// one byte a character), so that a caller may compare converted text byte for byte without
+// converting it; null where it does not (a code page of several bytes a character).
+const unsigned char* AnsiToOemBytes();
 
 #ifdef _WIN32
 // <windows.h> defines the four names above as macros for its own functions ending in "A";

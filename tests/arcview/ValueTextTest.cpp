@@ -2,7 +2,9 @@
 // record gives, whatever bytes repeat.
 #include <gtest/gtest.h>
 
+#include "arcview/ColumnSelection.h"
 #include "arcview/ValueText.h"
+#include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
 #include "tests/dbf/DbfFixture.h"
@@ -96,4 +98,63 @@ TEST(ColumnText, TellsBytesMetBeforeAndRaisesWhereValueTextRaises) {
     EXPECT_EQ(nameOf(true), "a");
     EXPECT_THROW(when.Current(), EConvertError) << "an unreadable date raises every time";
     EXPECT_THROW(none.Current(), EDatabaseError);
+}
+
+// The value list and the selected import read one column two ways (the list the present rows,
+// the import every row of the file, by number); every text the list offers, and the empty
+// one, must select exactly the rows whose ValueText it is.
+TEST(ColumnValues, EveryListedTextSelectsTheRowsThatShowIt) {
+    TTempFolder dir;
+    TDbfBuilder b;
+    b.Add({"NAME", 'C', 6}).Add({"N", 'N', 8, 2}).Add({"WHEN", 'D', 8}).Add({"OK", 'L', 1});
+    const std::vector<std::vector<std::string>> rows = {
+        {"Caf\xE9", "    9", "19991231", "T"},  // 8-bit text; a number stored as an integer
+        {" caf\xE9", "  9.00", "", "t"},        // blanks before; the same number, other bytes
+        {"CAF\xC9 ", "+09", "  991231", "Y"},   // another case; a two-digit year
+        {"", "", "00000000", "?"},              // blank cells, an empty date, no logical
+        {"\xFF\x01", "9e0", "20000229", "N"},   // a control byte trimmed, a leap day
+        {"x y", "-0.5", "19991231", " "},
+        {"Caf\xE9", "abc", "20000101", "F"},  // a number field holding no number
+        {"x y", "    9", "19991231", "T"},    // every cell met before
+        {"gone", "   77", "20200202", "S"},   // deleted below
+    };
+    for (std::size_t i = 0; i < rows.size(); ++i) b.Row(rows[i], i + 1 == rows.size());
+    const std::string path = b.Write(dir.Path("t.dbf"));
+    for (char separator : {'.', ','}) {
+        SCOPED_TRACE(std::string("decimal separator ") + separator);
+        auto locale = rtl::KeepFormatSettings();
+        FormatSettings().DecimalSeparator = separator;
+        FormatSettings().DateSeparator = separator == ',' ? '.' : '/';
+        TDBF listed, all;
+        listed.SetTableName(path);
+        listed.SetReadOnly(true);
+        listed.SetActive(true);
+        all.SetTableName(path);
+        all.SetReadOnly(true);
+        all.SetIncludeDeleted(true);
+        all.SetActive(true);
+        for (const char* column : {"NAME", "N", "WHEN", "OK"}) {
+            SCOPED_TRACE(column);
+            const std::vector<std::string> list = FastList(listed, column);
+            EXPECT_EQ(list, PlainList(listed, column));
+            std::vector<std::string> texts;  // of every row of the file, "" for a deleted one
+            for (all.First(); !all.Eof(); all.Next())
+                texts.push_back(all.CurrentRecordDeleted() ? "" : ValueText(all, column));
+            std::vector<std::string> chosen = list;
+            chosen.push_back("");
+            chosen.push_back("gone");
+            for (const std::string& value : chosen) {
+                SCOPED_TRACE("'" + value + "'");
+                shp::TColumnSelection selection(all, column, value);
+                std::vector<bool> selected, expected;
+                for (std::size_t row = 0; row <= texts.size(); ++row) {
+                    selected.push_back(selection.Next());
+                    const bool deleted = row + 1 == texts.size();
+                    expected.push_back(row == texts.size() ? value.empty()
+                                                           : !deleted && texts[row] == value);
+                }
+                EXPECT_EQ(selected, expected);
+            }
+        }
+    }
 }

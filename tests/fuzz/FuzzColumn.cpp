@@ -2,8 +2,11 @@
 // beside a fixed good .shp. The dialog's handler lists the column's values; its list must be
 // exactly the distinct value texts of every record of a plain walk, sorted here on their own,
 // it may fail only as the EAssertionFailed it raises where that walk raises, and a table that
-// does not open is told to the user with an empty list. A crash, a sanitizer report or a
-// listing that does not end (a header claiming more records than the file holds) is a fault.
+// does not open is told to the user with an empty list. The selected import of the first
+// listed text (or the empty one) must then pick exactly the rows, deleted or not, whose value
+// text it is, and raise at the row where the plain walk of every row raises. A crash, a
+// sanitizer report or a listing that does not end (a header claiming more records than the
+// file holds) is a fault.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +18,7 @@
 
 #include "FuzzInput.h"
 #include "FuzzTraps.h"
+#include "arcview/ColumnSelection.h"
 #include "arcview/Arcview.h"
 #include "arcview/CompanionTable.h"
 #include "arcview/ValueText.h"
@@ -46,6 +50,13 @@ struct TReference {
     bool Opened = false;
     std::vector<std::string> Columns;
     std::optional<std::vector<std::string>> Values;  // none when the walk raised
+    // Every row of the file in order, for the selection, up to the first whose text raised
+    // (which has none); a deleted row's text is not read.
+    struct TRow {
+        bool Deleted = false;
+        std::optional<std::string> Text;
+    };
+    std::vector<TRow> Rows;
 };
 
 // What the value list must hold, found without the list itself: the texts in the locale's
@@ -85,7 +96,44 @@ TReference Reference(const std::string& path, std::uint8_t options) {
         for (table.First(); !table.Eof(); table.Next()) texts.push_back(ValueText(table, column));
         r.Values = DistinctSorted(std::move(texts));
     } catch (const Exception&) {}
+    table.SetIncludeDeleted(true);
+    try {
+        for (table.First(); !table.Eof(); table.Next()) {
+            const bool deleted = table.CurrentRecordDeleted();
+            r.Rows.push_back({deleted, std::nullopt});
+            r.Rows.back().Text = deleted ? "" : ValueText(table, column);
+        }
+    } catch (const Exception&) {}
     return r;
+}
+
+// The selected import's decisions, one more than the rows, against the plain walk of every
+// row: the same rows selected, and a failure at the row where the walk failed.
+void SelectColumn(const std::string& dbf, const std::string& column, const TReference& ref) {
+    const std::string chosen = ref.Values && !ref.Values->empty() ? ref.Values->front() : "";
+    TDBF table;
+    table.SetTableName(dbf);
+    table.SetReadOnly(true);
+    table.SetIncludeDeleted(true);
+    table.SetActive(true);
+    const bool known = table.FindField(column) != nullptr;
+    shp::TColumnSelection selection(table, column, chosen);
+    for (std::size_t row = 0; row <= ref.Rows.size(); ++row) {
+        const bool last = row == ref.Rows.size();
+        // An unknown column fails at the first shape, also where the table has no rows.
+        const bool raises = (!known && row == 0) || (!last && !ref.Rows[row].Text);
+        bool selected = false;
+        try {
+            selected = selection.Next();
+        } catch (const Exception&) {
+            if (!raises) Fail("the selection raised where the walk did not");
+            return;
+        }
+        if (raises) Fail("the selection did not raise where the walk did");
+        const bool expected =
+            last ? chosen.empty() : !ref.Rows[row].Deleted && *ref.Rows[row].Text == chosen;
+        if (selected != expected) Fail("the selection differs from the walk's texts");
+    }
 }
 
 // The handler's listing of the column `options` picks, against the plain walk's.
@@ -120,6 +168,7 @@ void ListColumn(const std::string& dbf, const std::string& shapes, std::uint8_t 
         if (listed != *ref.Values) Fail("the listing differs from the walk's values");
         if (!ui.MessageBoxes().empty()) Fail("a listing that worked showed a message");
     }
+    if (ref.Opened) SelectColumn(dbf, column, ref);
 }
 
 }  // namespace

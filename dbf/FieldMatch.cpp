@@ -1,0 +1,166 @@
+#include "dbf/FieldMatch.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <cstdint>
+
+#include "dbf/DBF.h"
+#include "dbf/DBFText.h"
+#include "platform/db/Field.h"
+#include "platform/rtl/CodePage.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/NumberText.h"
+
+namespace {
+
+// A number's text has 15 significant digits, so a value whose text it is lies within a few
+// parts in 10^15 of the number the text reads as; far wider than that, and no rounding of the
+// stored digits can bring them there.
+constexpr long double kNumberSlack = 1e-12L;
+// Digits a 64-bit integer holds whatever they are, and powers of ten a long double holds.
+constexpr int kExactDigits = 19;
+constexpr int kExactPowers = 27;
+
+constexpr std::size_t kDateWidth = 8;  // "yyyymmdd"
+
+// Whether the short date format writes no two dates alike: a day, a month and a year of four
+// digits, and each part of one or two digits followed by a character that is no digit, so that
+// the text gives the parts back. Formats that drop a part or the century, or run a part of
+// either width into the next, are left to the conversion.
+bool FormatTellsEveryDate(const std::string& format) {
+    bool day = false, month = false, year = false;
+    for (std::size_t i = 0; i < format.size();) {
+        const char lower = char(std::tolower(static_cast<unsigned char>(format[i])));
+        if (format[i] == '"' || format[i] == '\'') return false;  // quoted text: not judged here
+        if (lower != 'd' && lower != 'm' && lower != 'y') {
+            ++i;
+            continue;
+        }
+        std::size_t run = 1;
+        while (i + run < format.size() &&
+               std::tolower(static_cast<unsigned char>(format[i + run])) == lower)
+            ++run;
+        i += run;
+        if (lower == 'y') {
+            if (run <= 2) return false;
+            year = true;
+            continue;
+        }
+        (lower == 'd' ? day : month) = true;
+        if (run >= 2) continue;
+        if (i == format.size()) continue;
+        const char next = format[i] == '/' ? FormatSettings().DateSeparator : format[i];
+        const char nextLower = char(std::tolower(static_cast<unsigned char>(format[i])));
+        if ((next >= '0' && next <= '9') || nextLower == 'd' || nextLower == 'm' ||
+            nextLower == 'y' || format[i] == '"' || format[i] == '\'')
+            return false;
+    }
+    const char separator = FormatSettings().DateSeparator;
+    if (format.find('/') != std::string::npos && separator >= '0' && separator <= '9') return false;
+    return day && month && year;
+}
+
+}  // namespace
+
+TFieldMatch::TFieldMatch(const TDBF& table, const TField& field, std::string text)
+    : width_(table.FieldSpan(field).second), text_(std::move(text)) {
+    if (&field.DataSet() != &table) return;
+    switch (field.DataType()) {
+    case ftString:
+        oem_ = rtl::AnsiToOemBytes();
+        if (oem_) way_ = TWay::TextBytes;
+        break;
+    case ftFloat:
+        // A text no number reads as (the empty one too) is left to the conversion.
+        if (rtl::TryStrToFloat(text_, number_) && std::isfinite(number_)) way_ = TWay::Number;
+        break;
+    case ftDate: {
+        // The text's day, where it is one whose text this is and no other day's.
+        TDateTime date;
+        if (FormatTellsEveryDate(FormatSettings().ShortDateFormat) &&
+            rtl::TryStrToDate(text_, date) && rtl::DateToStr(std::trunc(date)) == text_) {
+            day_ = std::trunc(date);
+            way_ = TWay::Date;
+        }
+        break;
+    }
+    default: break;
+    }
+}
+
+std::optional<bool> TFieldMatch::Decide(std::string_view bytes) const {
+    if (way_ == TWay::Convert || bytes.size() != width_) return std::nullopt;
+    const auto* begin = reinterpret_cast<const unsigned char*>(bytes.data());
+    const unsigned char* end = begin + bytes.size();
+    switch (way_) {
+    case TWay::TextBytes: return DecideText(begin, end);
+    case TWay::Number: return DecideNumber(begin, end);
+    case TWay::Date: return DecideDate(begin);
+    case TWay::Convert: break;
+    }
+    return std::nullopt;
+}
+
+std::optional<bool> TFieldMatch::DecideText(const unsigned char* begin,
+                                            const unsigned char* end) const {
+    dbf::detail::StoredTextRange(begin, end);
+    const std::size_t length = std::size_t(end - begin);
+    if (length < text_.size()) return false;
+    // The field's text ends where a byte converts to NUL, as its value area does.
+    for (std::size_t i = 0; i < text_.size(); ++i)
+        if (oem_[begin[i]] == 0 || oem_[begin[i]] != static_cast<unsigned char>(text_[i]))
+            return false;
+    return length == text_.size() || oem_[begin[text_.size()]] == 0;
+}
+
+std::optional<bool> TFieldMatch::DecideNumber(const unsigned char* begin,
+                                              const unsigned char* end) const {
+    dbf::detail::TrimRange(begin, end);
+    // No number: no value, whose text is the empty one, which no number reads as.
+    if (begin == end) return false;
+    // The plain stored forms, sign, digits and a point: anything else is left to the
+    // conversion, which reads every form.
+    bool negative = false;
+    if (*begin == '+' || *begin == '-') negative = *begin++ == '-';
+    std::uint64_t digits = 0;
+    int significant = 0, decimals = 0, seen = 0;
+    bool point = false;
+    for (const unsigned char* p = begin; p < end; ++p) {
+        if (*p == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (*p < '0' || *p > '9') return std::nullopt;
+        ++seen;
+        if (point) ++decimals;
+        if (digits == 0 && *p == '0') continue;
+        if (++significant > kExactDigits) return std::nullopt;
+        digits = digits * 10 + (*p - '0');
+    }
+    if (seen == 0 || decimals > kExactPowers) return std::nullopt;
+    long double scale = 1;  // exact: every power of ten up to kExactPowers is
+    for (int i = 0; i < decimals; ++i) scale *= 10;
+    long double value = static_cast<long double>(digits) / scale;
+    if (negative) value = -value;
+    if (std::fabs(value - number_) > kNumberSlack * std::fabs(number_)) return false;
+    return std::nullopt;  // close enough that only the text can tell
+}
+
+std::optional<bool> TFieldMatch::DecideDate(const unsigned char* begin) const {
+    // The bytes as the date's value reads them: its first eight, blanks for those missing.
+    char stored[kDateWidth];
+    std::memset(stored, ' ', kDateWidth);
+    std::memcpy(stored, begin, std::min(width_, kDateWidth));
+    const auto* first = reinterpret_cast<const unsigned char*>(stored);
+    const unsigned char* last = first + kDateWidth;
+    dbf::detail::TrimRange(first, last);
+    // No date, whose text is the empty one, which no day's is.
+    if (first == last || std::memcmp(stored, "00000000", kDateWidth) == 0) return false;
+    const std::optional<TDateTime> date =
+        dbf::detail::StoredDate(std::string_view(stored, kDateWidth));
+    if (!date) return std::nullopt;  // the conversion raises for it, and must
+    return std::trunc(*date) == day_;
+}
