@@ -5,7 +5,8 @@
 // Reading is bounded by each record's Content Length, so one odd record (a null shape, a
 // record of another type, counts that do not fit) costs that record only and the next record
 // is still found where its predecessor ends. Without an index, a Content Length that lies
-// costs no more: where it leads to no record head, the next record is looked for.
+// costs no more: where it leads to no record head, the next record is looked for
+// (FrontToBack.h).
 //
 // Each way through the records is a record source feeding the one loop (ImportRecords); what a
 // record becomes is up to the file's kind of shape (ShapeKinds.h).
@@ -23,12 +24,13 @@
 #include "arcview/Arcview.h"
 #include "arcview/ColumnSelection.h"
 #include "arcview/CompanionTable.h"
+#include "shapefile/FrontToBack.h"
+#include "arcview/MainFileHeader.h"
 #include "shapefile/ImportWorkers.h"
 #include "shapefile/IndexPlan.h"
 #include "shapefile/Narrowing.h"
 #include "shapefile/ShapeKinds.h"
 #include "shapefile/ShapeRecords.h"
-#include "arcview/MainFileHeader.h"
 #include "shapefile/ShapefileLayout.h"
 #include "arcview/Unexpected.h"
 #include "dbf/DBF.h"
@@ -130,6 +132,11 @@ public:
             stride_ = std::max<long long>(1, stride_ / 2);
         untilReading_ = stride_;
         if (count_ == 1 || now - lastRefresh_ >= kRefreshInterval) Refresh();
+    }
+    // Between records, where the import passes many bytes that hold none (the search for the
+    // next record after a lying length): the count and the messages as their interval says.
+    void Breathe() {
+        if (Application().TickCount() - lastRefresh_ >= kRefreshInterval) Refresh();
     }
     // Shows the current record's number, whatever was shown last.
     void ShowCount() {
@@ -290,8 +297,6 @@ private:
 };
 
 // The names the front-to-back walk hands its records over by.
-using TTransfer = THostSink;
-void TransferContent(THostSink& sink, std::int64_t content) { sink.Decode(content); }
 
 // ---------------------------------------------------------------------------------------------
 // The record sources. Each hands the records of the main file to the one loop of the import
@@ -415,133 +420,26 @@ private:
     std::size_t next_ = 0, i_ = 0;
 };
 
-// Without an index the next record is found where the one before ends by its Content Length.
-// Where that length lies, the place it leads to is no record head, and the next record is
-// looked for from the start of the lying record's content on: a head with the next record
-// number, a Content Length that fits the file and, first in its content, the file's shape
-// type or a null shape; and since the bytes of coordinates and counts can look like that by
-// chance, one whose own length leads to the head after it, or to the end of the file. What
-// lies before it is skipped.
-constexpr std::int32_t kNullShape = 0;
-constexpr std::size_t kHeadAndTypeSize = kRecordHeaderSize + 4;
-
-// Any number will do where none is given.
-bool IsRecordHead(const unsigned char* bytes, std::int64_t at, std::int64_t fileSize,
-                  std::optional<std::int64_t> number, std::int32_t shapeType) {
-    const TRecordHead head = DecodeHead(bytes);
-    if ((number && head.first != *number) || head.contentBytes < 4 ||
-        head.contentBytes > fileSize - at - std::int64_t(kRecordHeaderSize))
-        return false;
-    const std::int32_t type = rtl::LoadI32LE(bytes + kRecordHeaderSize);
-    return type == shapeType || type == kNullShape;
-}
-
-// Whether the record head at `at` leads to another, or to where the walk ends.
-bool LeadsToRecordHead(TReadWindow& window, std::int64_t at, std::int64_t fileSize,
-                       std::int32_t shapeType) {
-    window.MoveTo(at);
-    const TRecordHead head = DecodeHead(window.Need(kRecordHeaderSize));
-    const std::int64_t next = at + std::int64_t(kRecordHeaderSize) + head.contentBytes;
-    if (fileSize - next < std::int64_t(kRecordHeaderSize)) return true;
-    window.MoveTo(next);
-    const unsigned char* bytes = window.Peek(kHeadAndTypeSize);
-    return bytes && IsRecordHead(bytes, next, fileSize, head.first + 1, shapeType);
-}
-
-// The position of the first record head with that number from `from` on, if there is one.
-std::optional<std::int64_t> FindRecordHead(TReadWindow& window, std::int64_t from,
-                                           std::int64_t fileSize, std::int64_t number,
-                                           std::int32_t shapeType) {
-    for (std::int64_t at = from; fileSize - at >= std::int64_t(kHeadAndTypeSize);) {
-        window.MoveTo(at);
-        const std::size_t span =
-            std::size_t(std::min<std::int64_t>(fileSize - at, std::int64_t(window.Capacity())));
-        const unsigned char* bytes = window.Peek(span);
-        if (!bytes) break;  // the file is shorter than it was
-        const std::size_t places = span - kHeadAndTypeSize + 1;
-        std::size_t i = 0;
-        while (i < places &&
-               !IsRecordHead(bytes + i, at + std::int64_t(i), fileSize, number, shapeType))
-            ++i;
-        at += std::int64_t(i);
-        if (i < places) {
-            if (LeadsToRecordHead(window, at, fileSize, shapeType)) return at;
-            ++at;
-        }
-    }
-    return std::nullopt;
-}
-
 // The records front to back, each found where its predecessor ends by its Content Length, or
-// where a lying length lost the way, by the next record head.
+// where a lying length lost the way, by the next record head (FrontToBack.h); the dialog
+// breathes during a long search as it does between records.
 class TFrontToBackRecords {
 public:
     TFrontToBackRecords(TReadWindow& window, std::int64_t fileSize, std::int32_t shapeType,
-                        const std::function<bool()>& selected)
-        : window_(window), fileSize_(fileSize), shapeType_(shapeType), selected_(selected) {}
+                        const std::function<bool()>& selected, TProgress& progress)
+        : walk_(window, fileSize, shapeType, [&progress] { progress.Breathe(); }),
+          selected_(selected) {}
 
-    bool Next() {
-        if (started_ && !PassRecord()) return false;
-        started_ = true;
-        while (const unsigned char* recordHeader = window_.Peek(kRecordHeaderSize)) {
-            const TRecordHead head = DecodeHead(recordHeader);
-            content_ = head.contentBytes;
-            fits_ = content_ <= fileSize_ - position_ - std::int64_t(kRecordHeaderSize);
-            // Another number than the next: the length of the record before led astray,
-            // unless no record further on carries that number and this is a record head in all
-            // else.
-            if (expected_ && numbersHold_ && head.first != *expected_) {
-                if (FindNext()) continue;
-                const unsigned char* bytes = window_.Peek(kHeadAndTypeSize);
-                if (!bytes || !IsRecordHead(bytes, position_, fileSize_, std::nullopt, shapeType_))
-                    return false;
-                numbersHold_ = false;
-            }
-            position_ += kRecordHeaderSize;
-            window_.Skip(kRecordHeaderSize);
-            expected_ = head.first + 1;
-            searchFrom_ = position_;
-            return true;
-        }
-        return false;
-    }
+    bool Next() { return walk_.Next(); }
     bool Selected() { return !selected_ || selected_(); }
-    void Transfer(TTransfer& t) {
-        if (fits_) TransferContent(t, content_);
+    // A length past the end of the file sends nothing.
+    void Transfer(THostSink& sink) {
+        if (walk_.Fits()) sink.Decode(walk_.ContentBytes());
     }
 
 private:
-    // Moves past the record: to where its length leads, or for a length past the end of the
-    // file, which sends nothing, to the next record looked for inside what it claims.
-    bool PassRecord() {
-        if (!fits_) return FindNext();
-        position_ += content_;
-        window_.MoveTo(position_);
-        return true;
-    }
-    // Only after a record, whose number the next one is expected to follow.
-    bool FindNext() {
-        const auto found =
-            FindRecordHead(window_, searchFrom_, fileSize_, expected_.value_or(0), shapeType_);
-        if (found) position_ = *found;
-        window_.MoveTo(position_);
-        return found.has_value();
-    }
-
-    TReadWindow& window_;
-    const std::int64_t fileSize_;
-    const std::int32_t shapeType_;
+    TFrontToBackWalk walk_;
     const std::function<bool()>& selected_;  // none: every record is selected
-    std::int64_t position_ = kFileHeaderSize;
-    std::int64_t content_ = 0;
-    bool fits_ = false, started_ = false;
-    // The number the next head carries, and where the content of the record before began,
-    // from which on it is looked for when the head there carries another.
-    std::optional<std::int64_t> expected_;
-    std::int64_t searchFrom_ = kFileHeaderSize;
-    // Cleared for a file whose lengths hold but whose records are numbered otherwise (from 0,
-    // or all alike): its walk then follows the lengths alone.
-    bool numbersHold_ = true;
 };
 
 void RunImport(TFArcview& form, const std::string& basePath, const TLayerPointValues& layer,
@@ -583,7 +481,8 @@ void RunImport(TFArcview& form, const std::string& basePath, const TLayerPointVa
                 ImportRecords(sink, records);
             }
         } else {
-            TFrontToBackRecords records(file.window, file.size, file.header->ShapeType, selected);
+            TFrontToBackRecords records(file.window, file.size, file.header->ShapeType, selected,
+                                        progress);
             ImportRecords(sink, records);
         }
     } catch (...) {

@@ -71,6 +71,16 @@ void TReadWindow::MoveTo(std::int64_t position) {
     valid_ = begin_ = end_ = AlignedIndex(streamPosition_);
 }
 
+const unsigned char* TReadWindow::PeekAt(std::int64_t position, std::size_t count,
+                                         unsigned char* spare) const {
+    const std::int64_t windowStart = streamPosition_ - std::int64_t(end_);
+    if (position >= windowStart + std::int64_t(valid_) &&
+        position <= streamPosition_ - std::int64_t(count))
+        return buffer_ + (position - windowStart);
+    if (position < 0) return nullptr;
+    return stream_.ReadAt(position, spare, count) == count ? spare : nullptr;
+}
+
 void TReadWindow::FailShort(std::size_t count) const {
     // A failed Peek leaves in the window every byte that the file still held.
     throw EReadError(rtl::ReadErrorText(stream_.FileName(), Position(), count, end_ - begin_));

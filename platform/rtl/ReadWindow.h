@@ -42,6 +42,12 @@ public:
     std::int64_t Position() const { return streamPosition_ - std::int64_t(end_ - begin_); }
     // Reads on from `position`; a position still inside the window costs nothing.
     void MoveTo(std::int64_t position);
+    // The `count` bytes at `position` without moving the window: from the window where it
+    // holds them, else read into `spare` (room for `count`) on their own, so a look far ahead
+    // costs one small read and the bytes the window holds stay where they are. nullptr when the
+    // file ends before all of them.
+    const unsigned char* PeekAt(std::int64_t position, std::size_t count,
+                                unsigned char* spare) const;
     std::size_t Capacity() const { return capacity_; }
     // Reads of the window stop at `end` of the file, unless a Peek wants more: for reading the
     // records in one part of a file without the bytes behind them. Reads run on to the end of

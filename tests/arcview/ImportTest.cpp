@@ -428,23 +428,84 @@ INSTANTIATE_TEST_SUITE_P(
                   {"1", "Completed"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Without an index, a file whose records are numbered otherwise than 1, 2, 3 (all 0 here, or
-// from 0) but whose lengths hold is read by its lengths, the record of another number being
-// searched for in vain once.
+// Without an index, a file whose records are numbered otherwise than 1, 2, 3 (all 0 here, from
+// 0, jumping, or out of order as an edit in place leaves them, with the record of the number
+// looked for further on) but whose lengths chain is read by its lengths, in file order; also
+// where the first record's length takes in padding after its point.
 TEST_F(ImportRecords, RecordsNumberedOtherwiseAreReadByTheirLengths) {
     WriteTable();
-    const TBytes good = TShapefileBuilder(1).Point(1, 1).Point(2, 2).Point(3, 3).Shp();
-    for (const std::vector<std::int32_t>& numbers :
-         std::vector<std::vector<std::int32_t>>{{0, 0, 0}, {0, 1, 2}, {7, 7, 9}}) {
-        TBytes shp = good;
-        for (std::size_t i = 0; i < numbers.size(); ++i)
-            sample::PatchI32BE(shp, sample::ShpRecordOffset(good, i), numbers[i]);
-        WriteFile(base_ + "shp", shp);
-        EXPECT_EQ(Import(), std::nullopt);
-        EXPECT_THAT(Calls(), ElementsAre("Point 0 1 1", "Point 0 2 2", "Point 0 3 3"))
-            << numbers[0] << numbers[1] << numbers[2];
-        EXPECT_EQ(Count(), "Completed");
-    }
+    const TBytes plain = TShapefileBuilder(1).Point(1, 1).Point(2, 2).Point(3, 3).Shp();
+    const TBytes padded =
+        TShapefileBuilder(1).Record(Padded(PointContent(1, 1), 8)).Point(2, 2).Point(3, 3).Shp();
+    for (const TBytes& good : {plain, padded})
+        for (const std::vector<std::int32_t>& numbers : std::vector<std::vector<std::int32_t>>{
+                 {0, 0, 0}, {0, 1, 2}, {7, 7, 9}, {1, 3, 2}, {2, 1, 3}, {3, 1, 2}}) {
+            WriteFile(base_ + "shp", WithRecordNumbers(good, numbers));
+            EXPECT_EQ(Import(), std::nullopt);
+            EXPECT_THAT(Calls(), ElementsAre("Point 0 1 1", "Point 0 2 2", "Point 0 3 3"))
+                << numbers[0] << numbers[1] << numbers[2] << (good == padded ? " padded" : "");
+            EXPECT_EQ(Count(), "Completed");
+        }
+}
+
+// Where no record further on carries the next number (all are numbered alike here), a length
+// that lies is still got over: the next head is looked for whatever its number. Record 2 is
+// too short to hold its point.
+TEST_F(ImportRecords, ALyingLengthAmongRecordsAllNumberedAlikeCostsItsRecordAlone) {
+    WriteTable();
+    TBytes shp = TShapefileBuilder(1)
+                     .Point(1, 1)
+                     .Record(PointContent(2, 2), 6)
+                     .Point(3, 3)
+                     .Point(4, 4)
+                     .Shp();
+    for (std::size_t at = 100; at < shp.size(); at += 28) sample::PatchI32BE(shp, at, 5);
+    WriteFile(base_ + "shp", shp);
+    EXPECT_EQ(Import(), std::nullopt);
+    EXPECT_THAT(Calls(), ElementsAre("Point 0 1 1", "Point 0 3 3", "Point 0 4 4"));
+    EXPECT_EQ(Count(), "Completed");
+}
+
+// Records larger than the read window, numbered alike: each length is followed to the head
+// after the next one, far beyond what the window holds.
+TEST_F(ImportRecords, RecordsLargerThanTheReadWindowChainWhateverTheirNumbers) {
+    WriteTable();
+    TPoints points;
+    for (int i = 0; i < 70000; ++i) points.push_back({i % 100, 0});  // 1.1 MB a record
+    TShapefileBuilder shp(3);
+    for (int k = 0; k < 3; ++k) shp.Record(LineContent({0, 69999}, points));
+    WriteFile(base_ + "shp", WithRecordNumbers(shp.Shp(), {0, 0, 0}));
+    EXPECT_EQ(Import(), std::nullopt);
+    ASSERT_EQ(Received().size(), 6u);
+    for (const THostCall& call : Received())
+        EXPECT_EQ(call.Vertices.size(), call.Vertices.size() == 1 ? 1u : 69999u);
+    EXPECT_EQ(Count(), "Completed");
+}
+
+// A long search for the next record after a lying length lets the dialog breathe as the
+// records do: the count is shown, a terrain pick applies from the next record, and Exit takes
+// effect once the import has returned, every record read.
+TEST_F(ImportRecords, TheDialogBreathesDuringTheSearchAndExitWaitsForTheImport) {
+    WriteTable();
+    const TBytes first = LineContent({0}, {{1, 1}, {2, 2}});
+    Write(TShapefileBuilder(3)
+              .Record(first, std::uint32_t(first.size() / 2 - 2))
+              .Gap(TBytes(400000, 0))
+              .Record(LineContent({0}, {{3, 3}, {4, 4}}))
+              .Record(LineContent({0}, {{5, 5}, {6, 6}})));
+    int duringSearch = 0;
+    ui_->OnProcessMessages = [&] {
+        if (Count() != "1") return;
+        if (++duringSearch == 2) {
+            form_.TerrainCombo->SelectByUser(2);
+            form_.CancelBtn->Click();
+        }
+    };
+    EXPECT_EQ(Import(), std::nullopt);
+    EXPECT_GT(duringSearch, 2);
+    EXPECT_THAT(Calls(), ElementsAre("Line 2 [3 3|4 4]", "Line 2 [5 5|6 6]"));
+    EXPECT_EQ(Count(), "Completed");
+    EXPECT_EQ(form_.ModalResult(), mrOk);
 }
 
 // Part start arrays as files hold them, over the five points (0,0) .. (4,4).

@@ -4,6 +4,9 @@
 //   break-file FILE cut SIZE                      only the first SIZE bytes
 //   break-file FILE cell RECORD COLUMN AT TEXT    TEXT over a table cell from its byte AT on
 //   break-file FILE record-length N               a table header's record length
+//   break-file FILE forged-heads N                a main file's first record with a length
+//                                                 that lies and N forged heads of record 2
+//                                                 after its content (the walk's search)
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -31,6 +34,8 @@ TBytes Broken(TBytes bytes, const std::vector<std::string>& defect) {
     }
     if (name == "record-length" && defect.size() == 2)
         return WithRecordLength(std::move(bytes), std::int16_t(std::stoi(defect[1])));
+    if (name == "forged-heads" && defect.size() == 2)
+        return WithForgedHeads(std::move(bytes), std::stoul(defect[1]));
     throw std::invalid_argument("no such defect: " + name);
 }
 

@@ -40,6 +40,8 @@ using testsupport::InsertZeros;
 using testsupport::PartVertexOffset;
 using testsupport::PutText;
 using testsupport::ReadFile;
+using testsupport::WithForgedHeads;
+using testsupport::WithRecordNumbers;
 using TBytes = std::vector<std::uint8_t>;
 using TList = std::optional<std::vector<std::string>>;
 
@@ -567,6 +569,72 @@ std::vector<TRow> Rows() {
     };
 }
 
+// The walk without an index over files whose lengths chain while their numbers do not, and
+// over bytes inside a lying record that look like the next record's head.
+std::vector<TRow> WalkRows() {
+    // The points numbered 1, 3, 2 in file order, as an edit in place that wrote record 2 again
+    // at the end of the file leaves them.
+    auto rewrittenAtEnd = [](std::function<void(TSet&)> index) {
+        return [index] {
+            TSet s = Points();
+            s.Shp = WithRecordNumbers(s.Shp, {1, 3, 2});
+            index(s);
+            return s;
+        };
+    };
+    // Six polylines of one part each, the first with a Content Length that lies and, after its
+    // content, a stale head of record 2 or forged heads of record 2 that lead nowhere.
+    auto sixLines = [](std::size_t forged, bool stale) {
+        return [=] {
+            TShapeFile file{TShapeType::PolyLine, {}};
+            TDbfTable table{{{"NAME", 'C', 8}}, {}};
+            for (int k = 1; k <= 6; ++k) {
+                file.Shapes.push_back({{{{double(k), 0}, {double(k), 1}}}});
+                table.Rows.push_back({false, {"line" + std::to_string(k)}});
+            }
+            TSet s{WithForgedHeads(ShpBytes(file), forged, stale), {}, DbfBytes(table)};
+            s.HasShx = false;
+            return s;
+        };
+    };
+    const std::string kFiveLines =
+        "L[[2,0],[2,1]] L[[3,0],[3,1]] L[[4,0],[4,1]] L[[5,0],[5,1]] L[[6,0],[6,1]]";
+    return {
+        {"shp-rewritten-at-end-no-index",
+         rewrittenAtEnd([](TSet& s) { s.HasShx = false; }),
+         "import",
+         {},
+         "Completed",
+         kAllPoints},
+        {"shp-rewritten-at-end-index-file-code",
+         rewrittenAtEnd([](TSet& s) { PatchI32BE(s.Shx, kFileCodeAt, 9995); }),
+         "import",
+         {},
+         "Completed",
+         kAllPoints},
+        // The stale head reaches the end of the file; the real record 2 leads on to record 3.
+        {"shp-stale-head-in-lying-record",
+         sixLines(0, true),
+         "import",
+         {},
+         "Completed",
+         kFiveLines},
+        {"shp-million-forged-heads-in-lying-record",
+         sixLines(1000000, false),
+         "import",
+         {},
+         "Completed",
+         kFiveLines},
+    };
+}
+
+// Every row of the table, each group of rows after the one before.
+std::vector<TRow> TableRows() {
+    std::vector<TRow> rows = Rows();
+    for (TRow& row : WalkRows()) rows.push_back(std::move(row));
+    return rows;
+}
+
 // ---------------------------------------------------------------------------------------------
 // make
 
@@ -623,7 +691,7 @@ int Make(const std::string& folder) {
         WriteFile(reset + ".shx", good.Shx);
         WriteFile(reset + ".dbf", good.Dbf);
     }
-    const std::vector<TRow> rows = Rows();
+    const std::vector<TRow> rows = TableRows();
     std::vector<std::string> extension;
     for (const TRow& row : rows) {
         TSet set = row.Make();
@@ -811,7 +879,7 @@ std::string Changed(const TRow& row, const std::string& folder) {
 // a folder of its own.
 int Check(const std::string& nativePrefix, const std::string& nativeFolder,
           const std::string& winPrefix, const std::string& winFolder) {
-    const std::vector<TRow> rows = Rows();
+    const std::vector<TRow> rows = TableRows();
     std::vector<std::vector<TSegment>> native, win;
     for (int group = 0; group < kGroups; ++group) {
         native.push_back(Segments(nativePrefix + "-" + std::to_string(group + 1) + ".log"));

@@ -84,6 +84,59 @@ TBytes CutAt(TBytes bytes, std::size_t size) {
     return bytes;
 }
 
+TBytes WithRecordNumbers(TBytes shp, const std::vector<std::int32_t>& numbers) {
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < numbers.size(); ++i)
+        offsets.push_back(sample::ShpRecordOffset(shp, i));
+    for (std::size_t i = 0; i < numbers.size(); ++i)
+        sample::PatchI32BE(shp, offsets[i], numbers[i]);
+    return shp;
+}
+
+TBytes WithForgedHeads(TBytes shp, std::size_t forged, bool stale) {
+    auto word = [&shp](std::size_t at) {
+        return std::uint32_t(shp.at(at)) << 24 | std::uint32_t(shp.at(at + 1)) << 16 |
+               std::uint32_t(shp.at(at + 2)) << 8 | std::uint32_t(shp.at(at + 3));
+    };
+    const std::int32_t type = std::int32_t(word(kShapeTypeAt) >> 24);  // little-endian, below 256
+    const std::uint32_t words = word(kHeaderSize + kContentLengthAt);
+    const std::size_t end = kHeaderSize + kRecordHeaderSize + 2 * std::size_t(words);
+
+    TBytes region;
+    if (stale) {
+        AppendI32BE(region, 2);
+        AppendI32BE(region, 0);  // its length, once the file's size is known
+        const TBytes old =
+            type == 1 ? PointContent(7, 7) : PartsContent(type, {0}, {{7, 7}, {8, 8}});
+        region.insert(region.end(), old.begin(), old.end());
+    }
+    // Each forged head's length leads to the length word of the head half of them further on,
+    // whose bytes read as no head (no shape type, or a length far beyond the file), the second
+    // half's to the zero bytes after them: beyond a read window, and to no head.
+    const std::size_t first = region.size();
+    constexpr std::size_t kForgedSize = kRecordHeaderSize + 4, kZeros = 16;
+    region.resize(first + kForgedSize * forged + kZeros, 0);
+    const std::size_t half = forged / 2;
+    for (std::size_t i = 0; i < forged; ++i) {
+        const std::size_t at = first + kForgedSize * i;
+        const std::size_t target = i + half < forged
+                                       ? first + kForgedSize * (i + half) + kContentLengthAt
+                                       : first + kForgedSize * forged;
+        sample::PatchI32BE(region, at, 2);
+        sample::PatchI32BE(region, at + kContentLengthAt,
+                           std::int32_t((target - at - kRecordHeaderSize) / 2));
+        sample::PatchI32LE(region, at + kOwnTypeAt, type);
+    }
+    shp.insert(shp.begin() + std::ptrdiff_t(end), region.begin(), region.end());
+
+    sample::PatchI32BE(shp, kHeaderSize + kContentLengthAt, std::int32_t(words - 2));
+    if (stale)
+        sample::PatchI32BE(shp, end + kContentLengthAt,
+                           std::int32_t((shp.size() - end - kRecordHeaderSize) / 2));
+    SetFileLength(shp);
+    return shp;
+}
+
 TBytes WithRecordCount(TBytes dbf, std::int32_t count) {
     sample::PatchI32LE(dbf, kDbfRecordCountAt, count);
     return dbf;

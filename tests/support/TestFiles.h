@@ -81,6 +81,16 @@ std::size_t DbfCellOffset(const TBytes& dbf, std::size_t record, const std::stri
 TBytes WithTextAt(TBytes bytes, std::size_t at, const std::string& text);
 // The first `size` bytes only, as a file cut short by a failed copy.
 TBytes CutAt(TBytes bytes, std::size_t size);
+// The first records of a main file numbered as given, in file order (1, 3, 2: record 2
+// rewritten at the end of the file by an edit in place).
+TBytes WithRecordNumbers(TBytes shp, const std::vector<std::int32_t>& numbers);
+// A first record whose Content Length lies, two words short so that it leads into its own
+// content, followed by bytes inside it that look like the next record's head: with `stale`,
+// the head of an old record 2 with its content (the point (7,7), or one part (7,7) (8,8)) and a
+// length that reaches the end of the file, as an edit leaves it; then `forged` heads of record
+// 2 of the file's shape type whose lengths fit the file but lead far ahead, to no head. The
+// file's records follow them.
+TBytes WithForgedHeads(TBytes shp, std::size_t forged, bool stale = false);
 
 // Record contents.
 TBytes PointContent(double x, double y, std::int32_t type = 1);

@@ -402,6 +402,34 @@ TEST_F(FileStreamTest, ReadsAtAnOffsetAndWindowsThatStopAtTheirLimit) {
     EXPECT_TRUE(HoldsFileBytes(p, 150, 50));
 }
 
+// A look at any place, far ahead or behind, leaves the window where it stands and its bytes as
+// they are; only bytes it does not hold are read, into the caller's room.
+TEST_F(FileStreamTest, ReadWindowLooksElsewhereWithoutMoving) {
+    const std::string path = MakeFile("w.bin", CountingBytes(100000));
+    TFileStream stream(path, TFileMode::OpenRead);
+    stream.SetPosition(1000);
+    TReadWindow window(stream, 4096);
+    const unsigned char* held = window.Peek(4096);
+    ASSERT_TRUE(HoldsFileBytes(held, 1000, 4096));
+    unsigned char spare[16];
+    struct Case {
+        std::int64_t at;
+        bool fromWindow;
+    } cases[] = {{1000, true}, {5080, true},   {9000, false}, {999, false},
+                 {0, false},   {60000, false}, {99984, false}};
+    for (const Case& c : cases) {
+        const unsigned char* p = window.PeekAt(c.at, 16, spare);
+        ASSERT_NE(p, nullptr) << c.at;
+        EXPECT_TRUE(HoldsFileBytes(p, c.at, 16)) << c.at;
+        EXPECT_EQ(p != spare, c.fromWindow) << c.at;
+    }
+    EXPECT_EQ(window.PeekAt(99985, 16, spare), nullptr);  // past the end
+    EXPECT_EQ(window.PeekAt(-1, 16, spare), nullptr);
+    EXPECT_EQ(window.Position(), 1000);
+    EXPECT_EQ(window.Peek(4096), held);  // nothing read again
+    EXPECT_TRUE(HoldsFileBytes(held, 1000, 4096));
+}
+
 TEST_F(FileStreamTest, ReadWindowRefusesMoreThanItHoldsAtOnce) {
     const std::string path = MakeFile("w.bin", CountingBytes(1000));
     TFileStream stream(path, TFileMode::OpenRead);
