@@ -29,8 +29,9 @@ struct THostOptions {
     std::string LogPath;  // "" none, "-" standard output
     std::string SvgPath;
     bool CountOnly = false;
-    bool FpuTraps = false;  // --fpu-traps: floating-point exceptions unmasked, and checked
-    std::string ShapeFile;  // the positional FILE.shp
+    bool FpuTraps = false;    // --fpu-traps: floating-point exceptions unmasked, and checked
+    bool FpuEntries = false;  // --fpu-entries: each entry unmasks them itself, and checks
+    std::string ShapeFile;    // the positional FILE.shp
     bool Help = false;
     bool Version = false;  // --version: print the release and stop
 };
@@ -76,7 +77,8 @@ public:
     // script still tells the person what the plug-in said.
     void LogMessageBox(const std::string& text);
     void LogDialog(const std::vector<TCallLog::TControlState>& controls);
-    // With --fpu-traps: every host entry checks its floating-point environment first.
+    // With --fpu-traps or --fpu-entries: every host entry checks its floating-point
+    // environment first.
     void WatchFpuTraps(TFpuTraps* traps) { traps_ = traps; }
 
     // Prints what was imported: the calls per entry, the records of the file last chosen
@@ -112,7 +114,7 @@ long long IndexedRecordCount(const std::string& shapeFile);
 
 // The whole program after the options: exit code 0 when the run returned, 1 when the program
 // could not run (a log or picture that cannot be written), 2 for a script that cannot be read,
-// 3 when the script failed, 4 when with --fpu-traps the plug-in changed the host's
-// floating-point environment.
+// 3 when the script failed, 4 when with --fpu-traps or --fpu-entries the plug-in changed the
+// host's floating-point environment or an entry found another than the documented one.
 int RunHostProgram(const THostOptions& options, const TPluginExports& exports,
                    TScriptPerformer& performer);

@@ -93,8 +93,10 @@ done
 # The hostile-files table (tests/hostile): every row through both hosts, its rows dealt to a
 # few scripts whose orvane-host.exe processes run side by side (the open dialog's time under
 # Wine is spent waiting); a folder of files per host, so that each host's files are checked
-# against what was made. Run twice: as the hosts run by default, and as a host that unmasks
-# floating-point exceptions and checks that every export gives its environment back.
+# against what was made. Run three times: as the hosts run by default; as a host that unmasks
+# floating-point exceptions and checks that every export gives its environment back; and as a
+# host that calls the exports with every exception masked but whose entries unmask them as they
+# start and compute at once, where a flag of the plug-in's left raised would end the entry.
 hostile_table="$native/tests/hostile/hostile-table"
 run_hostile() {  # run_hostile NAME [HOST OPTION...]
   name=$1; shift
@@ -138,6 +140,7 @@ run_hostile() {  # run_hostile NAME [HOST OPTION...]
 }
 run_hostile hostile
 run_hostile hostile-fpu-traps --fpu-traps
+run_hostile hostile-fpu-entries --fpu-entries
 
 # Without a script the message boxes still reach the person: on standard error, and in the
 # call log when there is one.
