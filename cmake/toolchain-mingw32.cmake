@@ -8,6 +8,14 @@ set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
 set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
 set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
 
+# Arithmetic on float and double in SSE2, as on x86-64: the x87 unit raises its sticky precision
+# flag at nearly every conversion to float, which the guard would then have to clear at every
+# point handed to the host, at the cost of the rest of the hand-over. The x87 unit stays for
+# long double, which the numeric edit fields compute with. Every processor that runs a 32-bit
+# Windows of today has SSE2.
+set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
+set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
+
 set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

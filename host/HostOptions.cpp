@@ -127,6 +127,8 @@ THostOptions ParseHostOptions(const std::vector<std::string>& args, bool takesPl
                 workers > 16)
                 throw EHostUsage("--workers wants a number of threads from 0 to 16: " + text);
             options.Workers = int(workers);
+        } else if (arg == "--fpu-entries") {
+            options.FpuEntries = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
             throw EHostUsage("unknown option " + arg);
         } else if (options.ShapeFile.empty()) {
@@ -158,6 +160,8 @@ std::string HostUsage(const std::string& program, bool takesPlugin) {
            "  --count                           count calls only, keep no vertices\n"
            "  --fpu-traps                       run with floating-point exceptions unmasked and\n"
            "                                    check that the plug-in leaves them so\n"
+           "  --fpu-entries                     unmask them in each host entry, as it starts,\n"
+           "                                    after checking what the plug-in left\n"
            "  --version                         print the release of the program and stop\n" +
            (takesPlugin
                 ? ""
@@ -196,15 +200,21 @@ THostSession::THostSession(const THostOptions& options) : options_(options) {
     }
     if (out) log_ = std::make_unique<TCallLog>(*out);
     host_ = std::make_unique<TRecordingHost>(DescriptionOf(options));
-    if (log_ || options.FpuTraps)
+    if (log_)
         host_->OnCall = [this](const THostCall& call) {
-            if (traps_) traps_->InEntry(call.Entry);
             std::lock_guard<std::mutex> hold(lock_);
-            if (log_) log_->HostCall(call);
+            log_->HostCall(call);
+        };
+    if (options.FpuTraps || options.FpuEntries)
+        host_->OnEnter = [this](const char* entry) {
+            if (traps_) traps_->InEntry(entry);
         };
 }
 
-THostSession::~THostSession() { host_->OnCall = nullptr; }
+THostSession::~THostSession() {
+    host_->OnCall = nullptr;
+    host_->OnEnter = nullptr;
+}
 
 void THostSession::LogDescribePlugin(const std::string& name, int kind) {
     std::lock_guard<std::mutex> hold(lock_);
@@ -313,9 +323,12 @@ int RunHostProgram(const THostOptions& options, const TPluginExports& exports,
     }
 
     // From here on until the plug-in's last export has returned, a host that unmasks
-    // floating-point exceptions; each export is checked to give its environment back.
+    // floating-point exceptions, or whose entries do; each export is checked to give its
+    // environment back, and each entry to find the documented one.
     std::optional<TFpuTraps> traps;
-    if (options.FpuTraps) traps.emplace();
+    if (options.FpuTraps || options.FpuEntries)
+        traps.emplace((options.FpuTraps ? TFpuTraps::kAtExports : 0u) |
+                      (options.FpuEntries ? TFpuTraps::kInEntries : 0u));
     session->WatchFpuTraps(traps ? &*traps : nullptr);
     auto call = [&](const char* exportName, auto&& run) {
         if (traps) traps->BeforeExport();

@@ -30,7 +30,8 @@ struct THostOptions {
     std::string LogPath;  // "" none, "-" standard output
     std::string SvgPath;
     bool CountOnly = false;
-    bool FpuTraps = false;  // --fpu-traps: floating-point exceptions unmasked, and checked
+    bool FpuTraps = false;    // --fpu-traps: floating-point exceptions unmasked, and checked
+    bool FpuEntries = false;  // --fpu-entries: each entry unmasks them itself, and checks
     // --workers N (shpimport only): N worker threads decode ahead on every file, however
     // small, in runs of a few records.
     std::optional<int> Workers;
@@ -82,7 +83,8 @@ public:
     // The message boxes logged so far: a run that returns 0 must have shown one.
     int MessageBoxes() const { return messageBoxes_.load(); }
     void LogDialog(const std::vector<TCallLog::TControlState>& controls);
-    // With --fpu-traps: every host entry checks its floating-point environment first.
+    // With --fpu-traps or --fpu-entries: every host entry checks its floating-point
+    // environment first.
     void WatchFpuTraps(TFpuTraps* traps) { traps_ = traps; }
 
     // Prints what was imported: the calls per entry, the records of the file last chosen
@@ -122,8 +124,9 @@ long long IndexedRecordCount(const std::string& shapeFile);
 
 // The whole program after the options: exit code 0 when the run returned, 1 when the program
 // could not run (a log or picture that cannot be written), 2 for a script that cannot be read,
-// 3 when a step of the script failed, 4 when with --fpu-traps the plug-in changed the host's
-// floating-point environment, 5 when RunPlugin returned 0 without a message box saying why,
-// 6 when the script's steps did not all run (the dialog never opened to run them).
+// 3 when a step of the script failed, 4 when with --fpu-traps or --fpu-entries the plug-in
+// changed the host's floating-point environment or an entry found another than the documented
+// one, 5 when RunPlugin returned 0 without a message box saying why, 6 when the script's steps
+// did not all run (the dialog never opened to run them).
 int RunHostProgram(const THostOptions& options, const TPluginExports& exports,
                    TScriptPerformer& performer);

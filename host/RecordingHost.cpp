@@ -20,6 +20,12 @@ TRecordingHost* Find(std::uint32_t context) {
     std::uint32_t slot = context - kFirstContext;
     return slot < hosts.size() ? hosts[slot] : nullptr;
 }
+// The host of the context, told that `entry` has been entered.
+TRecordingHost* Enter(std::uint32_t context, const char* entry) {
+    TRecordingHost* host = Find(context);
+    if (host) host->Enter(entry);
+    return host;
+}
 
 template <class Record>
 std::vector<std::uint8_t> RawBytes(const Record* record) {
@@ -48,7 +54,7 @@ THostCall MakeCall() {
 
 template <THostEntryIndex Number>
 void ORV_STDCALL LandscapeInfoEntry(std::uint32_t context, TLandscapeInfo* info) {
-    TRecordingHost* host = Find(context);
+    TRecordingHost* host = Enter(context, kHostEntry<Number>.Name);
     if (!host) return;
     THostCall call = MakeCall<Number>();
     call.RecordBytes = RawBytes(info);
@@ -63,7 +69,7 @@ void ORV_STDCALL LandscapeInfoEntry(std::uint32_t context, TLandscapeInfo* info)
 
 template <THostEntryIndex Number>
 void ORV_STDCALL LayerInfoEntry(std::uint32_t context, std::int32_t index, TLayerInfo* info) {
-    TRecordingHost* host = Find(context);
+    TRecordingHost* host = Enter(context, kHostEntry<Number>.Name);
     if (!host) return;
     THostCall call = MakeCall<Number>();
     call.Index = index;
@@ -82,7 +88,7 @@ void ORV_STDCALL LayerInfoEntry(std::uint32_t context, std::int32_t index, TLaye
 
 template <THostEntryIndex Number>
 void ORV_STDCALL PointEntry(std::uint32_t context, TPointRecord* record) {
-    TRecordingHost* host = Find(context);
+    TRecordingHost* host = Enter(context, kHostEntry<Number>.Name);
     if (!host) return;
     if (!host->KeepsCalls()) return host->Tally(Number, 0);
     THostCall call = MakeCall<Number>();
@@ -98,7 +104,7 @@ void ORV_STDCALL PointEntry(std::uint32_t context, TPointRecord* record) {
 // The host copies the vertices during the call; it keeps neither address.
 template <THostEntryIndex Number>
 void ORV_STDCALL PartEntry(std::uint32_t context, TPartRecord* record) {
-    TRecordingHost* host = Find(context);
+    TRecordingHost* host = Enter(context, kHostEntry<Number>.Name);
     if (!host) return;
     std::int32_t count = record->VertexCount;
     if (!host->KeepsCalls()) return host->Tally(Number, count);
@@ -112,12 +118,14 @@ void ORV_STDCALL PartEntry(std::uint32_t context, TPartRecord* record) {
 
 template <THostEntryIndex Number>
 void ORV_STDCALL PlainEntry(std::uint32_t context) {
-    if (TRecordingHost* host = Find(context)) host->Receive(MakeCall<Number>(), 0);
+    if (TRecordingHost* host = Enter(context, kHostEntry<Number>.Name))
+        host->Receive(MakeCall<Number>(), 0);
 }
 
 template <int Number>
 void ORV_STDCALL UnusedEntry(std::uint32_t context) {
-    if (TRecordingHost* host = Find(context)) host->Receive(MakeCall("Unused", Number), 0);
+    if (TRecordingHost* host = Enter(context, "Unused"))
+        host->Receive(MakeCall("Unused", Number), 0);
 }
 
 template <class Proc>

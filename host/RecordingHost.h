@@ -42,6 +42,9 @@ public:
     const std::vector<THostCall>& Calls() const;  // empty in CountOnly mode
     void ClearCalls();
     std::function<void(const THostCall&)> OnCall;  // observer, called inside the entry
+    // Called first in every entry, before any work of the entry's own: what the entry finds
+    // is what the plug-in left.
+    std::function<void(const char* entry)> OnEnter;
 
     // Every call, and by what of a shape its entry takes (kHostEntries): points, line parts
     // and polygon rings, with their vertices.
@@ -54,6 +57,9 @@ public:
     const THostDescription& Description() const { return description_; }
 
     // Used by the entry functions; not for callers.
+    void Enter(const char* entry) const {
+        if (OnEnter) OnEnter(entry);
+    }
     void Receive(THostCall call, std::int32_t vertexCount);
     void Tally(int entryNumber, std::int32_t vertexCount);  // counts only
     bool KeepsCalls() const { return !description_.CountOnly || OnCall != nullptr; }

@@ -31,33 +31,21 @@ void SetInnermost(TPluginFloatEnvironment* environment) { gInnermost = environme
 
 #if defined(__i386__) || defined(__x86_64__)
 
-constexpr std::uint32_t kMxcsrFlags = 0x003F;
+constexpr std::uint16_t kStatusBits = 0xC7FF;      // all but the stack top
+constexpr std::uint16_t kConditionCodes = 0x4700;  // C3, C2, C1, C0
 
 std::uint16_t ControlWord() {
     std::uint16_t controlWord;
     asm volatile("fnstcw %0" : "=m"(controlWord));
     return controlWord;
 }
-std::uint32_t Mxcsr() {
-    std::uint32_t mxcsr;
-    asm volatile("stmxcsr %0" : "=m"(mxcsr));
-    return mxcsr;
-}
-// Around every host entry: a mode is loaded only when it differs, and the x87 flags are cleared
-// only when one that the control word about to be loaded unmasks is raised, since one raised
-// under masks would fault at the next x87 instruction once a control word unmasks it. Clearing
-// costs most of all once a conversion has set the precision flag, as nearly every one does.
-void SetModes(std::uint16_t fromControlWord, std::uint32_t fromMxcsr, std::uint16_t controlWord,
-              std::uint32_t mxcsr) {
-    if (fromControlWord != controlWord) {
-        std::uint16_t status;
-        asm volatile("fnstsw %0" : "=m"(status));
-        if (status & ~controlWord & 0x3F) asm volatile("fnclex" : : : "memory");
-        asm volatile("fldcw %0" : : "m"(controlWord) : "memory");
-    }
-    // MXCSR's flags are nobody's modes: an unmasked one raises nothing until an SSE instruction
-    // meets its exception anew, so only the masks and the rounding are switched.
-    if ((fromMxcsr ^ mxcsr) & ~kMxcsrFlags) asm volatile("ldmxcsr %0" : : "m"(mxcsr) : "memory");
+
+// Rare: the plug-in's work since the last entry raised an x87 flag (a NaN compared, a denormal
+// loaded, a bound shown) or left a condition code. FNCLEX keeps the condition codes; comparing
+// 1 with 0 clears them and raises nothing.
+__attribute__((noinline, cold)) void ClearStatus(std::uint16_t status) {
+    if (status & kConditionCodes) asm volatile("fldz\n\tfld1\n\tfcompp" : : : "st", "st(1)");
+    asm volatile("fnclex" : : : "memory");
 }
 
 #endif
@@ -73,19 +61,20 @@ constexpr std::uint32_t kSseMasks = 0x1F80, kSseFlags = 0x003F;
 std::uint16_t StoredControlWord(const unsigned char* x87) {
     return std::uint16_t(x87[0] | x87[1] << 8);
 }
-// The plug-in's modes with no flag raised: the x87 flags go first.
-void ResetModes(std::uint16_t controlWord, std::uint32_t mxcsr) {
-    asm volatile("fnclex\n\tfldcw %0\n\tldmxcsr %1" : : "m"(controlWord), "m"(mxcsr) : "memory");
-}
 }  // namespace
 
 TPluginFloatEnvironment::TPluginFloatEnvironment() : outer_(Innermost()) {
-    // fnstenv masks every x87 exception once it has stored them; the plug-in's modes follow.
+    // fnstenv masks every x87 exception once it has stored them; the plug-in's modes follow,
+    // the x87 flags cleared first.
     asm volatile("fnstenv %0\n\tstmxcsr %1" : "=m"(x87_), "=m"(mxcsr_) : : "memory");
-    const std::uint16_t controlWord = StoredControlWord(x87_) | kX87Masks;
-    const std::uint32_t mxcsr = (mxcsr_ | kSseMasks) & ~kSseFlags;
-    ResetModes(controlWord, mxcsr);
-    sameModes_ = controlWord == StoredControlWord(x87_) && ((mxcsr ^ mxcsr_) & ~kSseFlags) == 0;
+    hostControlWord_ = StoredControlWord(x87_);
+    hostMxcsr_ = mxcsr_;
+    pluginControlWord_ = hostControlWord_ | kX87Masks;
+    pluginMxcsr_ = (mxcsr_ | kSseMasks) & ~kSseFlags;
+    asm volatile("fnclex\n\tfldcw %0\n\tldmxcsr %1"
+                 :
+                 : "m"(pluginControlWord_), "m"(pluginMxcsr_)
+                 : "memory");
     SetInnermost(this);
 }
 
@@ -99,8 +88,10 @@ TPluginFloatEnvironment::~TPluginFloatEnvironment() {
 TPluginFloatEnvironment::TPluginFloatEnvironment() : outer_(Innermost()) {
     std::feholdexcept(&host_);
 #if defined(__x86_64__)
-    sameModes_ =
-        ControlWord() == host_.__control_word && ((Mxcsr() ^ host_.__mxcsr) & ~kMxcsrFlags) == 0;
+    hostControlWord_ = host_.__control_word;
+    hostMxcsr_ = host_.__mxcsr;
+    pluginControlWord_ = ControlWord();
+    asm volatile("stmxcsr %0" : "=m"(pluginMxcsr_));
 #endif
     SetInnermost(this);
 }
@@ -112,35 +103,62 @@ TPluginFloatEnvironment::~TPluginFloatEnvironment() {
 
 #endif
 
-// Only the modes are switched for an entry, not the whole environment: an entry is called for
-// every part that an import hands over. A host whose modes are the plug-in's (every exception
-// masked, as most hosts run) needs no switch at all; on 32-bit Windows the guard still puts
-// back whatever an entry changes.
-THostFloatEnvironment::THostFloatEnvironment() {
-    const TPluginFloatEnvironment* host = Innermost();
-    if (!host || host->sameModes_) return;
-    switched_ = true;
 #if defined(__i386__) || defined(__x86_64__)
-    controlWord_ = ControlWord();
-    mxcsr_ = Mxcsr();
+
+// An entry is called for every point an import hands over, so this is the cheapest form: one
+// read of the status word, which is clean nearly always, and MXCSR loaded, never read (STMXCSR
+// costs as much as the rest of the hand-over). A control word is loaded only where the two
+// sides' differ: FLDCW of another word stalls the processor.
+THostFloatEnvironment::THostFloatEnvironment() : plugin_(Innermost()) {
+    if (!plugin_) {
 #if defined(_WIN32) && defined(__i386__)
-    SetModes(controlWord_, mxcsr_, StoredControlWord(host->x87_), host->mxcsr_);
-#else
-    SetModes(controlWord_, mxcsr_, host->host_.__control_word, host->host_.__mxcsr);
+        asm volatile("fnstcw %0\n\tstmxcsr %1" : "=m"(callerControlWord_), "=m"(callerMxcsr_));
 #endif
-#else
-    std::fegetenv(&plugin_);
-    std::fesetenv(&host->host_);
-#endif
+        return;
+    }
+    // Whatever the modes: a flag raised under the plug-in's masks faults at the entry's first
+    // x87 instruction once the entry unmasks it itself, as some hosts' runtimes do.
+    std::uint16_t status;
+    asm volatile("fnstsw %0" : "=a"(status));
+    if (status & kStatusBits) [[unlikely]]
+        ClearStatus(status);
+    if (plugin_->hostControlWord_ != plugin_->pluginControlWord_)
+        asm volatile("fldcw %0" : : "m"(plugin_->hostControlWord_) : "memory");
+    asm volatile("ldmxcsr %0" : : "m"(plugin_->hostMxcsr_) : "memory");
 }
 
-// What the entry left is read again: only on 32-bit Windows does the guard put back what an
-// entry changed.
+// Also after a structured exception, which the guard has met with FNINIT. What the entry left
+// of its own flags raises nothing under the plug-in's masks.
 THostFloatEnvironment::~THostFloatEnvironment() {
-    if (!switched_) return;
-#if defined(__i386__) || defined(__x86_64__)
-    SetModes(ControlWord(), Mxcsr(), controlWord_, mxcsr_);
-#else
-    std::fesetenv(&plugin_);
+    if (!plugin_) {
+#if defined(_WIN32) && defined(__i386__)
+        // The caller's word may unmask a flag that the entry left: that would fault at the
+        // caller's next x87 instruction.
+        if (ControlWord() != callerControlWord_) {
+            std::uint16_t status;
+            asm volatile("fnstsw %0" : "=a"(status));
+            if (status & ~callerControlWord_ & kX87Masks) asm volatile("fnclex" : : : "memory");
+            asm volatile("fldcw %0" : : "m"(callerControlWord_) : "memory");
+        }
+        asm volatile("ldmxcsr %0" : : "m"(callerMxcsr_) : "memory");
 #endif
+        return;
+    }
+    if (ControlWord() != plugin_->pluginControlWord_)
+        asm volatile("fldcw %0" : : "m"(plugin_->pluginControlWord_) : "memory");
+    asm volatile("ldmxcsr %0" : : "m"(plugin_->pluginMxcsr_) : "memory");
 }
+
+#else
+
+THostFloatEnvironment::THostFloatEnvironment() : plugin_(Innermost()) {
+    if (!plugin_) return;
+    std::fegetenv(&pluginEnvironment_);
+    std::fesetenv(&plugin_->host_);
+}
+
+THostFloatEnvironment::~THostFloatEnvironment() {
+    if (plugin_) std::fesetenv(&pluginEnvironment_);
+}
+
+#endif

@@ -35,13 +35,20 @@ private:
 #else
     std::fenv_t host_;
 #endif
+#if defined(__i386__) || defined(__x86_64__)
+    // Both sides' modes, known from the start of the export, so that a host call never has to
+    // read MXCSR: STMXCSR costs as much as the rest of a point's hand-over.
+    std::uint16_t hostControlWord_ = 0, pluginControlWord_ = 0;
+    std::uint32_t hostMxcsr_ = 0, pluginMxcsr_ = 0;  // the host's with its own flags
+#endif
     TPluginFloatEnvironment* outer_;  // the export this one runs inside, if any
-    bool sameModes_ = false;          // the caller's modes are the plug-in's
 };
 
-// Puts in force the environment of the host that called the export running on this thread, for
-// the duration of one host entry; then the plug-in's again. Outside every export (a test that
-// calls an entry directly) it changes nothing.
+// For the duration of one host entry: the modes of the host that called the export running on
+// this thread, with no x87 status bit raised (nor a condition code) and MXCSR as the host had
+// it, its own flags included; then the plug-in's modes again, whatever the entry left. Outside
+// every export (a test that calls an entry directly) the entry gets the caller's environment
+// as it is, and on 32-bit Windows the caller's modes are put back afterwards.
 class THostFloatEnvironment {
 public:
     THostFloatEnvironment();
@@ -50,11 +57,11 @@ public:
     THostFloatEnvironment& operator=(const THostFloatEnvironment&) = delete;
 
 private:
-    bool switched_ = false;
-#if defined(__i386__) || defined(__x86_64__)
-    std::uint16_t controlWord_ = 0;
-    std::uint32_t mxcsr_ = 0;
-#else
-    std::fenv_t plugin_;
+    const TPluginFloatEnvironment* plugin_;  // null outside every export
+#if defined(_WIN32) && defined(__i386__)
+    std::uint16_t callerControlWord_ = 0;  // outside every export: what is put back
+    std::uint32_t callerMxcsr_ = 0;
+#elif !defined(__x86_64__)
+    std::fenv_t pluginEnvironment_;
 #endif
 };

@@ -44,12 +44,8 @@ void GuardedCallBody(void* p) noexcept {
 // above ours (the host's own clean-ups), which leaves fs:[0] at our record, then abandons the
 // dispatcher's and the host's stack by setting esp back to the record and jumping to the way
 // back, which returns 1 with the code. That way also empties the x87 stack, which the abandoned
-// code may have left full; on both ways the control word and MXCSR (every processor that runs a
-// 32-bit Windows of today has SSE) are put back where the call changed them, pending x87
-// exceptions are cleared where the control word put back would unmask one, and the
-// callee-saved registers are restored. Clearing costs most of all: once a conversion has set
-// the precision flag, as nearly every one does, a clear at every call of an import's millions
-// would cost more than the rest of the guard.
+// code may have left full, and restores the callee-saved registers. The floating-point modes
+// are put back on both ways by the THostFloatEnvironment around the call.
 //
 // RtlUnwind does not keep ebx, esi and edi on every system, so nothing after it relies on a
 // register: the record's address is read again from the handler's arguments.
@@ -67,9 +63,7 @@ __attribute__((naked, noinline, noclone)) int CallGuarded(void (*body)(void*), v
         pushl %ebx
         pushl %esi
         pushl %edi
-        subl $8, %esp               # -20(%ebp): x87 control word, -16(%ebp): MXCSR
-        fnstcw -20(%ebp)
-        stmxcsr -16(%ebp)
+        subl $8, %esp               # the body called on the stack alignment it was given
         pushl %ebp                  # record + 12: the way back
         pushl $0                    # record + 8: the exception code
         pushl $orv_guard_handler    # record + 4
@@ -89,29 +83,11 @@ __attribute__((naked, noinline, noclone)) int CallGuarded(void (*body)(void*), v
         movl %ecx, (%edx)
         movl $1, %eax
 
-    orv_guard_leave:                # only what the call changed is put back
+    orv_guard_leave:
         leal -36(%ebp), %esp
         popl %ecx
         movl %ecx, %fs:0
-        fnstcw -24(%ebp)            # -24(%ebp), the way back's word, is free now
-        movzwl -24(%ebp), %ecx
-        movzwl -20(%ebp), %edx
-        cmpl %edx, %ecx
-        je 4f
-        fnstsw -24(%ebp)            # a pending exception that the word put back unmasks would
-        movzwl -24(%ebp), %ecx      # fault at the next x87 instruction
-        notl %edx
-        andl %edx, %ecx
-        testl $0x3F, %ecx
-        jz 3f
-        fnclex
-    3:  fldcw -20(%ebp)
-    4:  stmxcsr -24(%ebp)
-        movl -24(%ebp), %ecx
-        cmpl -16(%ebp), %ecx
-        je 5f
-        ldmxcsr -16(%ebp)
-    5:  leal -12(%ebp), %esp
+        leal -12(%ebp), %esp
         popl %edi
         popl %esi
         popl %ebx

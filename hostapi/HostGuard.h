@@ -17,11 +17,10 @@ class EHostError : public Exception {
 
 // Calls call(data), the call of the host entry named `entry`, and raises EHostError when the
 // call raises anything. The entry runs in the host's floating-point environment, and the
-// plug-in's is in force again afterwards (FloatEnvironment.h). On 32-bit Windows structured
-// exceptions are caught too: the host's frames are unwound by the system and abandoned, the
-// x87 control word and MXCSR are put back as they were before the call (also after a normal
-// return), and after a stack overflow the stack's guard page is put back, so that the next
-// overflow is caught as well. Elsewhere there is no such thing and only C++ exceptions are
+// plug-in's is in force again afterwards, also after the entry raised (FloatEnvironment.h). On
+// 32-bit Windows structured exceptions are caught too: the host's frames are unwound by the
+// system and abandoned, and after a stack overflow the stack's guard page is put back, so that the
+// next overflow is caught as well. Elsewhere there is no such thing and only C++ exceptions are
 // turned.
 void GuardHostCall(const char* entry, void (*call)(void*), void* data);
 

@@ -93,8 +93,10 @@ done
 # The hostile-files table (tests/hostile): every row through both hosts, its rows dealt to a
 # few scripts whose orvane-host.exe processes run side by side (the open dialog's time under
 # Wine is spent waiting); a folder of files per host, so that each host's files are checked
-# against what was made. Run twice: as the hosts run by default, and as a host that unmasks
-# floating-point exceptions and checks that every export gives its environment back; and once
+# against what was made. Run four times: as the hosts run by default; as a host that unmasks
+# floating-point exceptions and checks that every export gives its environment back; as a host
+# that calls the exports with every exception masked but whose entries unmask them as they start
+# and compute at once, where a flag of the plug-in's left raised would end the entry; and once
 # more with shpimport's import decoding through two worker threads in runs of a few records,
 # which must give every row's outcome just as the import alone does (orvane-host.exe takes no
 # tuning, so its run there is the plain one).
@@ -142,6 +144,7 @@ run_hostile() {  # run_hostile NAME [HOST OPTION...]; native_extra: shpimport's 
 }
 run_hostile hostile
 run_hostile hostile-fpu-traps --fpu-traps
+run_hostile hostile-fpu-entries --fpu-entries
 native_extra=(--workers 2)
 run_hostile hostile-workers
 native_extra=()

@@ -247,6 +247,12 @@ std::vector<TRow> Rows() {
          {},
          "Completed",
          "L[[0,0],[0,1],[2,2]] " + kLine1},
+        {"shp-vertex-nan",
+         lines([=](TSet& s) { PatchF64LE(s.Shp, Vertex(s, 0, 1, 1), kNaN); }),
+         "import",
+         {},
+         "Completed",
+         "L[[0,0],[0,1],[2,2]] " + kLine1},
         {"shp-vertex-huge",
          lines([](TSet& s) { PatchF64LE(s.Shp, Vertex(s, 1, 2, 3) + 8, -1e39); }),
          "import",
@@ -266,6 +272,24 @@ std::vector<TRow> Rows() {
          {},
          "Completed",
          kLine1},
+        // Bounds are only shown: NaN, and a denormal, which the edit fields compute with.
+        {"shp-bounds-nan",
+         points([=](TSet& s) {
+             PatchF64LE(s.Shp, kMinXAt, kNaN);
+             PatchF64LE(s.Shp, kMinXAt + 24, kNaN);  // MaxY
+         }),
+         "import",
+         {},
+         "Completed",
+         kAllPoints},
+        {"shp-bounds-denormal",
+         points([](TSet& s) {
+             PatchF64LE(s.Shp, kMinXAt + 8, std::numeric_limits<double>::denorm_min());  // MinY
+         }),
+         "import",
+         {},
+         "Completed",
+         kAllPoints},
         // The probe refuses these; Import stays usable, and the import reads a type it does not
         // know as records of nothing.
         {"shp-header-type-multipoint",

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 #include <climits>
+#include <limits>
 #include <cstdio>
 #include <stdexcept>
 
@@ -183,6 +184,7 @@ protected:
     std::int32_t Run(TFailure failure, std::function<void()> afterImports = nullptr) {
         host_ = std::make_unique<TRecordingHost>(THostDescription{});
         host_->OnCall = onCall_;
+        if (traps_) host_->OnEnter = [this](const char* entry) { traps_->InEntry(entry); };
         gForward = host_->Services();
         THostServices services = gForward;
         auto serve = [&](THostEntryIndex entry, auto code) {
@@ -225,6 +227,13 @@ protected:
         call();
         if (traps_) traps_->AfterExport(exportName);
     }
+    // One more file imported after the fixture's, with a table of two rows.
+    void AddFile(const std::string& name, const std::vector<std::uint8_t>& shp) {
+        sample::WriteFile(dir_.Path(name + ".shp"), shp);
+        sample::WriteFile(dir_.Path(name + ".dbf"),
+                          sample::DbfBytes({{{"ID", 'N', 4}}, {{false, {"1"}}, {false, {"2"}}}}));
+        files_.push_back(dir_.Path(name + ".shp"));
+    }
     std::vector<std::string> Calls() const {
         std::vector<std::string> calls;
         for (const THostCall& call : host_->Calls()) {
@@ -254,6 +263,13 @@ const std::vector<std::string> kWholeRun{
     "GetLandscapeInfo", "GetLayerInfo", "GetLayerInfo", "AddPoint 1", "AddPoint 0.1",
     "GetLayerInfo",     "AddLine 2",    "AddLine 3",    "AddLine 4",  "GetLayerInfo",
     "AddPolygon 4",     "AddPolygon 5", "EndRun"};
+
+// The whole run, with the calls of the files a case adds before EndRun.
+std::vector<std::string> WholeRunThen(const std::vector<std::string>& added) {
+    std::vector<std::string> calls = kWholeRun;
+    calls.insert(calls.end() - 1, added.begin(), added.end());
+    return calls;
+}
 
 std::vector<std::string> Without(std::vector<std::string> calls, std::vector<std::string> left) {
     for (const std::string& call : left) calls.erase(std::find(calls.begin(), calls.end(), call));
@@ -395,7 +411,6 @@ INSTANTIATE_TEST_SUITE_P(Entries, RaisingHost, ::testing::ValuesIn(Cases()),
 // also after an export it called from inside one, and gets its environment back exactly from
 // every export, though the plug-in's work raised flags of every kind.
 TEST_F(HostGuard, AHostWithUnmaskedExceptionsIsNotEndedAndGetsItsEnvironmentBack) {
-    TTempFolder dir;
     auto nanPoints =
         sample::ShpBytes({TShapeType::Point, {TShape{{{{1, 1}}}}, TShape{{{{2, 2}}}}}});
     // The high word of the first point's X, and MinX a signalling NaN.
@@ -403,21 +418,15 @@ TEST_F(HostGuard, AHostWithUnmaskedExceptionsIsNotEndedAndGetsItsEnvironmentBack
                        0x7FF80000);
     sample::PatchI32LE(nanPoints, kMinXAt, 1);
     sample::PatchI32LE(nanPoints, kMinXAt + 4, 0x7FF00000);
-    sample::WriteFile(dir.Path("nan.shp"), nanPoints);
+    AddFile("nan", nanPoints);
     auto huge = sample::ShpBytes({TShapeType::PolyLine, {TShape{{{{0, 0}, {1, 1}}}}}});
     sample::PatchF64LE(huge, PartVertexOffset(sample::ShpRecordOffset(huge, 0), 1, 1) + 8,
                        -1e39);  // the second vertex's Y
-    sample::WriteFile(dir.Path("huge.shp"), huge);
-    for (const char* name : {"nan", "huge"}) {
-        sample::WriteFile(dir.Path(std::string(name) + ".dbf"),
-                          sample::DbfBytes({{{"ID", 'N', 4}}, {{false, {"1"}}, {false, {"2"}}}}));
-        files_.push_back(dir.Path(std::string(name) + ".shp"));
-    }
+    AddFile("huge", huge);
 
     TFpuTraps traps;
     traps_ = &traps;
     onCall_ = [&](const THostCall& call) {
-        traps.InEntry(call.Entry);
         if (call.Entry != "EndRun") return;
         char name[32];
         std::int32_t kind;
@@ -427,12 +436,35 @@ TEST_F(HostGuard, AHostWithUnmaskedExceptionsIsNotEndedAndGetsItsEnvironmentBack
     EXPECT_EQ(Run({}), 1);
     traps_ = nullptr;
     EXPECT_EQ(traps.Problem(), "");
-    std::vector<std::string> whole = kWholeRun;
-    whole.pop_back();
-    for (const char* call : {"GetLayerInfo", "AddPoint 2", "GetLayerInfo", "AddLine 2", "EndRun"})
-        whole.push_back(call);
-    EXPECT_EQ(Calls(), whole);
+    EXPECT_EQ(Calls(), WholeRunThen({"GetLayerInfo", "AddPoint 2", "GetLayerInfo", "AddLine 2"}));
     EXPECT_EQ(host_->Calls()[host_->Calls().size() - 2].Vertices[1].Y, 0.0f);
+}
+
+// A host that calls the exports with every exception masked, as most do, but whose entries
+// unmask invalid operation, zero divide and overflow as they start, as the runtime of the most
+// common Windows component library does where it resets its modes, and compute at once: a flag
+// that the plug-in's work on a NaN point, a NaN vertex or NaN and denormal bounds left raised
+// would end the entry right there. The guard switches no mode for such a host; every entry
+// still finds the x87 status word clean and the host's own MXCSR, and the run loses nothing.
+TEST_F(HostGuard, AHostWhoseEntriesUnmaskExceptionsFindsNoFlagOfThePlugins) {
+    auto points = sample::ShpBytes({TShapeType::Point, {TShape{{{{1, 1}}}}, TShape{{{{2, 2}}}}}});
+    const double kNaN = std::numeric_limits<double>::quiet_NaN();
+    sample::PatchF64LE(points, sample::ShpRecordOffset(points, 0) + kPointXAt, kNaN);
+    sample::PatchF64LE(points, kMinXAt, kNaN);
+    sample::PatchF64LE(points, kMinXAt + 24, std::numeric_limits<double>::denorm_min());  // MaxY
+    AddFile("nan", points);
+    auto line = sample::ShpBytes({TShapeType::PolyLine, {TShape{{{{0, 0}, {1, 1}, {2, 2}}}}}});
+    sample::PatchF64LE(line, PartVertexOffset(sample::ShpRecordOffset(line, 0), 1, 1), kNaN);
+    AddFile("nanline", line);
+
+    TFpuTraps traps(TFpuTraps::kInEntries);
+    traps_ = &traps;
+    EXPECT_EQ(Run({}), 1);
+    traps_ = nullptr;
+    EXPECT_EQ(traps.Problem(), "");
+    EXPECT_EQ(ui_->MessageBoxes(), std::vector<std::string>{});
+    EXPECT_EQ(Calls(), WholeRunThen({"GetLayerInfo", "AddPoint 2", "GetLayerInfo", "AddLine 3"}));
+    EXPECT_EQ(host_->Calls()[host_->Calls().size() - 2].Vertices[1].X, 0.0f);
 }
 
 #if defined(_WIN32) && defined(__i386__)
