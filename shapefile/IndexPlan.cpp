@@ -89,10 +89,9 @@ bool TIndexPlanner::Plan(TRun& run) {
         run.Append(read, start, entry.contentBytes);
     }
     // Unread records lie between read ones too, so the whole stretch must be inside the file.
-    run.backToBack_ =
-        run.backToBack_ && run.start_ >= std::int64_t(kFileHeaderSize) &&
-        run.content_ <= (fileSize_ - run.start_) / std::int64_t(run.count_) -
-                            std::int64_t(kRecordHeaderSize);
+    run.backToBack_ = run.backToBack_ && run.start_ >= std::int64_t(kFileHeaderSize) &&
+                      run.content_ <= (fileSize_ - run.start_) / std::int64_t(run.count_) -
+                                          std::int64_t(kRecordHeaderSize);
     // The failing entry is spent with its record; the one left pending is not.
     const std::size_t spent = run.count_ + (run.Failure ? 1 : 0);
     window.Skip(std::int64_t(spent * kIndexEntrySize));
