@@ -31,16 +31,18 @@ template <class Begin>
 bool ReadBackToBack(const TRun& run, TReadWindow& window, bool readOn, const TShapeKind& kind,
                     std::size_t& i, Begin& begin) {
     const std::int64_t content = run.Content();
-    const std::size_t stride = kRecordHeaderSize + std::size_t(content);
-    const std::size_t most = window.Capacity() / stride;
-    if (most == 0) return true;
+    // A record larger than the window is read alone (and a length of 32 bits is no size_t on
+    // every build).
+    const std::int64_t stride = std::int64_t(kRecordHeaderSize) + content;
+    if (stride > std::int64_t(window.Capacity())) return true;
+    const std::size_t most = window.Capacity() / std::size_t(stride);
     const std::int64_t first = run.Record(0).Start;
     window.LimitReadsTo(readOn ? std::numeric_limits<std::int64_t>::max()
-                               : first + std::int64_t(run.Count() * stride));
+                               : first + std::int64_t(run.Count()) * stride);
     while (i < run.Count()) {
         const std::size_t n = std::min(most, run.Count() - i);
-        window.MoveTo(first + std::int64_t(i * stride));
-        const unsigned char* record = window.Peek(n * stride);
+        window.MoveTo(first + std::int64_t(i) * stride);
+        const unsigned char* record = window.Peek(n * std::size_t(stride));
         if (!record) return true;
         for (const std::size_t end = i + n; i < end; ++i, record += stride) {
             TShapeSink* const sink = begin(i);
