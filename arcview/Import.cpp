@@ -8,8 +8,9 @@
 // costs no more: where it leads to no record head, the next record is looked for
 // (FrontToBack.h).
 //
-// Each way through the records is a record source feeding the one loop (ImportRecords); what a
-// record becomes is up to the file's kind of shape (ShapeKinds.h).
+// Each way through the records is a record source feeding the one hand-over (THostSink); what a
+// record becomes is up to the file's kind of shape (ShapeKinds.h), and a run of the index is
+// read by the same routine here and on the workers (RunReading.h).
 #include <algorithm>
 #include <cstddef>
 #include <cmath>
@@ -29,6 +30,7 @@
 #include "shapefile/ImportWorkers.h"
 #include "shapefile/IndexPlan.h"
 #include "shapefile/Narrowing.h"
+#include "shapefile/RunReading.h"
 #include "shapefile/ShapeKinds.h"
 #include "shapefile/ShapeRecords.h"
 #include "shapefile/ShapefileLayout.h"
@@ -269,6 +271,14 @@ public:
     }
     void EndPart() override { Part(vertices_, count_); }
 
+    // A run of the index plan read here, each record counted before anything of it is read.
+    void Read(const TRun& run) {
+        ReadRun(run, window_, true, kind_, starts_, [this](std::size_t) -> TShapeSink* {
+            progress_.BeginRecord();
+            return this;
+        });
+    }
+
     // One part to the host: one call, its vertices valid while the call lasts.
     void Part(const TVertex2* vertices, std::int32_t count) {
         if (!entry_.Record) return;
@@ -299,12 +309,14 @@ private:
 // The names the front-to-back walk hands its records over by.
 
 // ---------------------------------------------------------------------------------------------
-// The record sources. Each hands the records of the main file to the one loop of the import
-// (ImportRecords) in file order or in the order of the index: Next moves to the next record,
-// or is false after the last; Selected, asked once the record is counted, says whether its
-// shapes go to the host; Transfer hands them over. A failure that the person sees counted as a
-// record is raised by Transfer, after what was decoded of that record, any other by Next.
+// The record sources. Each hands the records of the main file to the host sink in file order or
+// in the order of the index, counting each record before anything of it is read. A failure
+// that the person sees counted as a record is raised after what was decoded of that record,
+// any other before it is counted.
 
+// The records front to back, pulled one by one: Next moves to the next record, or is false
+// after the last; Selected, asked once the record is counted, says whether its shapes go to the
+// host; Transfer hands them over.
 template <class Source>
 void ImportRecords(THostSink& sink, Source& source) {
     while (source.Next()) {
@@ -313,112 +325,49 @@ void ImportRecords(THostSink& sink, Source& source) {
     }
 }
 
-// The records of one run of the index plan, read on the importing thread. After the last comes
-// the run's failure, where the selection or the index failed after its records.
-class TRunRecords {
-public:
-    explicit TRunRecords(TReadWindow& window) : window_(window) {}
-
-    void Start(const TRun& run) {
-        run_ = &run;
-        reader_.emplace(run, window_, true);
-        next_ = 0;
-    }
-    bool Next() { return NextOf(*run_, next_, i_); }
-    bool Selected() {
-        return run_->Failure.At(i_) || (run_->Read(i_) && reader_->Seek(i_, record_));
-    }
-    void Transfer(THostSink& sink) {
-        if (run_->Failure.At(i_)) run_->Failure.Raise();
-        sink.Decode(record_.Content);
-    }
-
-    // The next record of a run into `i`; after its last, where the run failed there, the
-    // failure's record: counted as one more (true), or raised at once.
-    static bool NextOf(const TRun& run, std::size_t& next, std::size_t& i) {
-        if (next > run.Count() || (next == run.Count() && !run.Failure.At(next))) return false;
-        if (next == run.Count() && !run.Failure.Counted()) run.Failure.Raise();
-        i = next++;
-        return true;
-    }
-
-private:
-    TReadWindow& window_;
-    const TRun* run_ = nullptr;
-    std::optional<TRunReader> reader_;
-    std::size_t next_ = 0, i_ = 0;
-    TPlannedRecord record_;
-};
+// After a run's records, its failure, where the selection or the index failed after them:
+// counted as one more record, or raised at once.
+void EndRun(const TRun& run, TProgress& progress) {
+    if (!run.Failure) return;
+    if (run.Failure.Counted()) progress.BeginRecord();
+    run.Failure.Raise();
+}
 
 // The records through the index, read run by run on the importing thread.
-class TIndexedRecords {
-public:
-    TIndexedRecords(TIndexPlanner& planner, TReadWindow& window)
-        : planner_(planner), records_(window) {}
-
-    bool Next() {
-        while (!started_ || !records_.Next()) {
-            if (!planner_.Plan(run_)) return false;
-            records_.Start(run_);
-            started_ = true;
-        }
-        return true;
+void ImportIndexed(THostSink& sink, TIndexPlanner& planner) {
+    TRun run;
+    while (planner.Plan(run)) {
+        sink.Read(run);
+        EndRun(run, sink.Progress());
     }
-    bool Selected() { return records_.Selected(); }
-    void Transfer(THostSink& sink) { records_.Transfer(sink); }
-
-private:
-    TIndexPlanner& planner_;
-    TRun run_;
-    TRunRecords records_;
-    bool started_ = false;
-};
+}
 
 // The records through the index, decoded ahead by the workers: the same host calls in the same
-// order as TIndexedRecords makes them. A run that no worker decodes is read here.
-class TDecodedRecords {
-public:
-    TDecodedRecords(TIndexPlanner& planner, TImportWorkers& workers, TReadWindow& window)
-        : plan_([&planner](TRun& run) { return planner.Plan(run); }),
-          workers_(workers),
-          local_(window) {}
-
-    bool Next() {
-        for (;;) {
-            if (decoded_ &&
-                (decoded_->Local ? local_.Next() : TRunRecords::NextOf(decoded_->Run, next_, i_)))
-                return true;
-            decoded_ = workers_.Next(plan_);
-            if (!decoded_) return false;
-            if (decoded_->Local) local_.Start(decoded_->Run);
-            next_ = 0;
+// order as ImportIndexed makes them. A run that no worker decodes is read here.
+void ImportDecoded(THostSink& sink, TIndexPlanner& planner, TImportWorkers& workers) {
+    const std::function<bool(TRun&)> plan = [&planner](TRun& run) { return planner.Plan(run); };
+    while (const TDecodedRun* decoded = workers.Next(plan)) {
+        const TRun& run = decoded->Run;
+        if (decoded->Local) {
+            sink.Read(run);
+        } else {
+            for (std::size_t i = 0; i < run.Count(); ++i) {
+                sink.Progress().BeginRecord();
+                // A record whose decoding failed hands over what it decoded, then raises.
+                if (!run.Read(i) && !decoded->Failure.At(i)) continue;
+                if (i < decoded->Records.size()) {
+                    const TDecodedRun::TRecord& record = decoded->Records[i];
+                    for (const TVertex2& point : decoded->PointsOf(record))
+                        sink.Point(point.X, point.Y);
+                    for (const TDecodedRun::TPart& part : decoded->PartsOf(record))
+                        sink.Part(decoded->Vertices() + part.First, part.Count);
+                }
+                if (decoded->Failure.At(i)) decoded->Failure.Raise();
+            }
         }
+        EndRun(run, sink.Progress());
     }
-    bool Selected() {
-        if (decoded_->Local) return local_.Selected();
-        return decoded_->Failure.At(i_) || decoded_->Run.Failure.At(i_) || decoded_->Run.Read(i_);
-    }
-    // A record whose decoding failed hands over what it decoded, then raises.
-    void Transfer(THostSink& sink) {
-        if (decoded_->Local) return local_.Transfer(sink);
-        const TDecodedRun& run = *decoded_;
-        if (i_ < run.Records.size()) {
-            const TDecodedRun::TRecord& record = run.Records[i_];
-            for (const TVertex2& point : run.PointsOf(record)) sink.Point(point.X, point.Y);
-            for (const TDecodedRun::TPart& part : run.PartsOf(record))
-                sink.Part(run.Vertices() + part.First, part.Count);
-        }
-        if (decoded_->Failure.At(i_)) decoded_->Failure.Raise();
-        if (decoded_->Run.Failure.At(i_)) decoded_->Run.Failure.Raise();
-    }
-
-private:
-    const std::function<bool(TRun&)> plan_;
-    TImportWorkers& workers_;
-    TRunRecords local_;
-    TDecodedRun* decoded_ = nullptr;  // valid until the workers' next run is asked for
-    std::size_t next_ = 0, i_ = 0;
-};
+}
 
 // The records front to back, each found where its predecessor ends by its Content Length, or
 // where a lying length lost the way, by the next record head (FrontToBack.h); the dialog
@@ -473,13 +422,10 @@ void RunImport(TFArcview& form, const std::string& basePath, const TLayerPointVa
             TIndexPlanner planner(
                 index, file.size,
                 workers ? workers->RunBytes() : std::int64_t(file.window.Capacity()), selected);
-            if (workers) {
-                TDecodedRecords records(planner, *workers, file.window);
-                ImportRecords(sink, records);
-            } else {
-                TIndexedRecords records(planner, file.window);
-                ImportRecords(sink, records);
-            }
+            if (workers)
+                ImportDecoded(sink, planner, *workers);
+            else
+                ImportIndexed(sink, planner);
         } else {
             TFrontToBackRecords records(file.window, file.size, file.header->ShapeType, selected,
                                         progress);

@@ -23,7 +23,6 @@ constexpr std::int32_t kPolyLineShape = std::int32_t(TShapeType::PolyLine);
 constexpr std::int32_t kPolygonShape = std::int32_t(TShapeType::Polygon);
 constexpr std::size_t kHeadAndTypeSize = kRecordHeaderSize + 4;
 constexpr std::size_t kPartsHeadSize = 44;  // own type, box, NumParts, NumPoints
-constexpr std::int64_t kPointContentSize = 20;
 constexpr std::int64_t kNullContentSize = 4;
 
 // The search lets the dialog breathe after this many places, and keeps at most this many
@@ -144,7 +143,7 @@ std::optional<std::int64_t> TFrontToBackWalk::LayoutEnd(std::int64_t content) {
     } else if (own != shapeType_) {
         return std::nullopt;
     } else if (own == kPointShape) {
-        size = kPointContentSize;
+        size = std::int64_t(kPointContentSize);
     } else if (parts && wanted == kPartsHeadSize) {
         const std::int64_t numParts = rtl::LoadI32LE(bytes + 36);
         const std::int64_t numPoints = rtl::LoadI32LE(bytes + 40);

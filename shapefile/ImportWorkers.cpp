@@ -5,6 +5,7 @@
 #include <new>
 
 #include "shapefile/Narrowing.h"
+#include "shapefile/RunReading.h"
 #include "shapefile/ShapeKinds.h"
 #include "shapefile/ShapeRecords.h"
 #include "shapefile/ShapefileLayout.h"
@@ -91,17 +92,20 @@ void TDecodedRun::Clear() {
     }
 }
 
-// A record's points, or its parts, appended to the run's vertices.
+// Each record's points, or its parts, appended to the run's vertices.
 class TRunSink : public TShapeSink {
 public:
-    TRunSink(TDecodedRun& run, TDecodedRun::TRecord& record) : run_(run), record_(record) {
-        record_.FirstPart = std::uint32_t(run_.Parts.size());
+    explicit TRunSink(TDecodedRun& run) : run_(run) {}
+    // What is decoded from now on belongs to `record`.
+    void Begin(TDecodedRun::TRecord& record) {
+        record_ = &record;
+        record.FirstPart = std::uint32_t(run_.Parts.size());
     }
     void Point(float x, float y) override {
         // The run's room holds a vertex for every 16 bytes it reads, so a point always fits.
         TVertex2* room = run_.AppendVertices(1);
         if (!room) return;
-        if (record_.Points++ == 0) record_.FirstPoint = std::size_t(room - run_.vertices_.get());
+        if (record_->Points++ == 0) record_->FirstPoint = std::size_t(room - run_.vertices_.get());
         *room = {x, y};
     }
     TVertex2* BeginPart(std::int64_t count) override {
@@ -111,12 +115,12 @@ public:
     }
     void EndPart() override {
         run_.Parts.push_back(part_);
-        ++record_.Parts;
+        ++record_->Parts;
     }
 
 private:
     TDecodedRun& run_;
-    TDecodedRun::TRecord& record_;
+    TDecodedRun::TRecord* record_ = nullptr;
     TDecodedRun::TPart part_;
 };
 
@@ -252,7 +256,6 @@ void TImportWorkers::Work(TWorker& worker) {
 // record whose header contradicts its entry gives nothing.
 void TImportWorkers::Decode(TDecodedRun& run, TWorker& worker) {
     const TRun& planned = run.Run;
-    TReadWindow& window = worker.window;
     try {
         run.Records.assign(planned.Count(), TDecodedRun::TRecord());
         // Room for every vertex the run's bytes can hold, so it grows no more while decoding.
@@ -262,21 +265,18 @@ void TImportWorkers::Decode(TDecodedRun& run, TWorker& worker) {
         run.Failure = {std::current_exception(), 0, true};
         return;
     }
-    TRunReader reader(planned, window);
-    for (std::size_t i = 0; i < planned.Count(); ++i) {
-        if (!planned.Read(i)) continue;
-        try {
-            TPlannedRecord record;
-            if (!reader.Seek(i, record)) continue;
-            if (kind_) {
-                TRunSink sink(run, run.Records[i]);
-                kind_->Decode(window, record.Content, kind_->Type, worker.starts, sink);
-            }
-        } catch (...) {
-            run.Failure = {std::current_exception(), i, true};
-            return;
-        }
-        if (stop_) return;
+    TRunSink sink(run);
+    std::size_t at = 0;
+    try {
+        ReadRun(planned, worker.window, false, kind_, worker.starts,
+                [&](std::size_t i) -> TShapeSink* {
+                    if (stop_) return nullptr;
+                    at = i;
+                    sink.Begin(run.Records[i]);
+                    return &sink;
+                });
+    } catch (...) {
+        run.Failure = {std::current_exception(), at, true};
     }
 }
 

@@ -39,6 +39,7 @@ void TRun::Clear() {
     entries_ = nullptr;
     read_.clear();
     count_ = 0;
+    backToBack_ = false;
 }
 
 TIndexPlanner::TIndexPlanner(TIndexFile& index, std::int64_t fileSize, std::int64_t runBytes,
@@ -85,8 +86,12 @@ bool TIndexPlanner::Plan(TRun& run) {
             }
             run.Bytes += bytes;
         }
-        run.Append(read);
+        run.Append(read, start, entry.contentBytes);
     }
+    // Unread records lie between read ones too, so the whole stretch must be inside the file.
+    run.backToBack_ = run.backToBack_ && run.start_ >= std::int64_t(kFileHeaderSize) &&
+                      run.content_ <= (fileSize_ - run.start_) / std::int64_t(run.count_) -
+                                          std::int64_t(kRecordHeaderSize);
     // The failing entry is spent with its record; the one left pending is not.
     const std::size_t spent = run.count_ + (run.Failure ? 1 : 0);
     window.Skip(std::int64_t(spent * kIndexEntrySize));

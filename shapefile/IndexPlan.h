@@ -36,6 +36,9 @@ struct TPlannedRecord {
     std::int64_t Content = 0;  // the entry's content length
 };
 
+// Below this many bytes between two records, reading on costs less than a read of its own.
+constexpr std::int64_t kRunGap = 8 * 1024;
+
 // The records of one run: their index entries as the file holds them, and for each a bit that
 // tells whether it is read (selected, and inside the main file).
 class TRun {
@@ -51,6 +54,10 @@ public:
         const TRecordHead entry = DecodeHead(entries_ + i * kIndexEntrySize);
         return {2 * entry.first, entry.contentBytes};
     }
+    // Whether the entries prove that the run's records lie back to back inside the main file,
+    // each with the content length Content(), the first at Record(0).Start.
+    bool BackToBack() const { return backToBack_; }
+    std::int64_t Content() const { return content_; }
     // The entries stay where the planner found them, in the index's window, until it plans
     // the next run; a run that is kept longer holds a copy of its own.
     void KeepEntries();
@@ -58,7 +65,19 @@ public:
 private:
     friend class TIndexPlanner;
     void Clear();
-    void Append(bool read) {
+    void Append(bool read, std::int64_t start, std::int64_t content) {
+        if (count_ == 0) {
+            backToBack_ = true;
+            start_ = start;
+            content_ = content;
+            unread_ = 0;
+        }
+        const std::int64_t stride = std::int64_t(kRecordHeaderSize) + content_;
+        unread_ = read ? 0 : unread_ + 1;
+        // Read straight on, a long stretch of records passed over would be read for nothing.
+        if (content != content_ || start != start_ + std::int64_t(count_) * stride ||
+            unread_ * stride > kRunGap)
+            backToBack_ = false;
         if (count_ % 64 == 0) read_.push_back(0);
         read_.back() |= std::uint64_t(read) << (count_ % 64);
         ++count_;
@@ -68,10 +87,10 @@ private:
     std::vector<unsigned char> kept_;
     std::vector<std::uint64_t> read_;
     std::size_t count_ = 0;
+    bool backToBack_ = false;
+    std::int64_t start_ = 0, content_ = 0;  // of the first record, while backToBack_ holds
+    std::int64_t unread_ = 0;               // the records passed over since the last one read
 };
-
-// Below this many bytes between two records, reading on costs less than a read of its own.
-constexpr std::int64_t kRunGap = 8 * 1024;
 
 // Moves a window from one read record of a run to the next, piece by piece. A reader that
 // reads on (the importing thread, which reads the runs one after another) lets a piece that

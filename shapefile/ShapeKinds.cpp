@@ -6,9 +6,9 @@ namespace shp {
 namespace {
 
 constexpr TShapeKind kShapeKinds[] = {
-    {std::int32_t(TShapeType::Point), "Point", &DecodePoint, kAddPoint},
-    {std::int32_t(TShapeType::PolyLine), "Arc", &DecodeParts, kAddLine},
-    {std::int32_t(TShapeType::Polygon), "Polygon", &DecodeParts, kAddPolygon},
+    {std::int32_t(TShapeType::Point), "Point", &DecodePoint, &DecodePointContent, kAddPoint},
+    {std::int32_t(TShapeType::PolyLine), "Arc", &DecodeParts, nullptr, kAddLine},
+    {std::int32_t(TShapeType::Polygon), "Polygon", &DecodeParts, nullptr, kAddPolygon},
 };
 
 }  // namespace

@@ -17,6 +17,11 @@ struct TShapeKind {
     // The record's content at the window's position into the sink; `type` is the file's.
     void (*Decode)(TReadWindow& window, std::int64_t content, std::int32_t type,
                    TPartStarts& starts, TShapeSink& sink);
+    // The same from a content held whole in memory, for a kind whose content is small and
+    // read at once (a point): a run of such records lying back to back is decoded straight from
+    // the window. nullptr for a kind that reads its content piece by piece.
+    void (*DecodeContent)(const unsigned char* content, std::int64_t contentBytes,
+                          std::int32_t type, TShapeSink& sink);
     // kAddPoint for a point, or the entry that takes each part.
     THostEntryIndex Entry;
 };

@@ -64,18 +64,24 @@ private:
     std::size_t capacity_ = 0;
 };
 
-// A point record's point, from its content at the window's position; nothing when the content
-// is no point of the file's shape type or its point is beyond float32, which leaves it out.
-inline void DecodePoint(TReadWindow& window, std::int64_t content, std::int32_t fileShapeType,
-                        TPartStarts&, TShapeSink& sink) {
-    constexpr std::size_t kPointContentSize = 20;  // own type, X, Y
-    if (content < std::int64_t(kPointContentSize)) return;
-    const unsigned char* bytes = window.Peek(kPointContentSize);
-    if (!bytes || rtl::LoadI32LE(bytes) != fileShapeType) return;
+// A point record's point, from its content held whole in memory; nothing when the content is
+// no point of the file's shape type or its point is beyond float32, which leaves it out.
+constexpr std::size_t kPointContentSize = 20;  // own type, X, Y
+inline void DecodePointContent(const unsigned char* bytes, std::int64_t content,
+                               std::int32_t fileShapeType, TShapeSink& sink) {
+    if (content < std::int64_t(kPointContentSize) || rtl::LoadI32LE(bytes) != fileShapeType) return;
     // A point that the host cannot hold as float32 is left out, not moved.
     float x, y;
     if (NarrowValue(rtl::LoadF64LE(bytes + 4), x) && NarrowValue(rtl::LoadF64LE(bytes + 12), y))
         sink.Point(x, y);
+}
+
+// The same from its content at the window's position.
+inline void DecodePoint(TReadWindow& window, std::int64_t content, std::int32_t fileShapeType,
+                        TPartStarts&, TShapeSink& sink) {
+    if (content < std::int64_t(kPointContentSize)) return;
+    if (const unsigned char* bytes = window.Peek(kPointContentSize))
+        DecodePointContent(bytes, content, fileShapeType, sink);
 }
 
 // The parts of a polyline or polygon record, from its content at the window's position. Only

@@ -86,4 +86,49 @@ TEST_F(ImportIndex, AnEntryThatDisagreesWithTheFileSendsNothingForItsRecord) {
     EXPECT_THAT(Calls(), ElementsAre("Point 0 3 0"));
 }
 
+// Points whose index entries lie back to back with one length are read many at a time, yet
+// each record is still checked alone: its header against its entry, its own type, its
+// coordinates, its row; in the index's first run of records and in the next.
+TEST_F(ImportIndex, PointsBackToBackAreCheckedRecordByRecord) {
+    constexpr int kRecords = 2100;
+    enum TFault { kNone, kOtherLength, kNullType, kLineType, kBeyondFloat };
+    auto faultOf = [](int r) {
+        if (r % 89 == 7) return kOtherLength;
+        if (r % 97 == 5) return kNullType;
+        if (r == 147 || r == 2050) return kLineType;
+        if (r % 101 == 3) return kBeyondFloat;
+        return kNone;
+    };
+    TShapefileBuilder file(1);
+    TDbfBuilder table;
+    table.Add({"NAME", 'C', 4});
+    for (int r = 0; r < kRecords; ++r) {
+        const TFault fault = faultOf(r);
+        TBytes content = PointContent(fault == kBeyondFloat ? 1e300 : r, -r,
+                                      fault == kNullType   ? 0
+                                      : fault == kLineType ? 3
+                                                           : 1);
+        // The header claims another length; the index keeps the true one.
+        file.Record(content,
+                    fault == kOtherLength ? std::optional<std::uint32_t>(12) : std::nullopt);
+        table.Row({r % 3 ? "b" : "a"});
+    }
+    auto entries = file.Entries();
+    for (auto& entry : entries) entry.second = 10;
+    Write(file);
+    WriteFile(base_ + "shx", file.Shx(entries));
+    WriteTable(table);
+
+    for (const bool selected : {false, true}) {
+        std::vector<std::string> expected;
+        for (int r = 0; r < kRecords; ++r)
+            if (faultOf(r) == kNone && (!selected || r % 3 == 0))
+                expected.push_back("Point 0 " + std::to_string(r) + " " + std::to_string(-r));
+        if (selected) Select("NAME", "a");
+        EXPECT_EQ(Import(), std::nullopt);
+        EXPECT_EQ(Calls(), expected) << (selected ? "the rows holding a" : "every record");
+        EXPECT_EQ(Count(), "Completed");
+    }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // read front to back gives them; whatever ends the import, no worker outlives it.
 #include <gmock/gmock.h>
 
+#include <cstdio>
 #include <random>
 #include <stdexcept>
 
@@ -56,6 +57,8 @@ protected:
     std::pair<TOutcome, TOutcome> ImportBothWays() {
         std::pair<TOutcome, TOutcome> outcomes;
         for (TOutcome* outcome : {&outcomes.first, &outcomes.second}) {
+            // An index left by an earlier import would be read in place of the walk.
+            std::remove((base_ + "shx").c_str());
             Write(shp_, outcome == &outcomes.second);
             outcome->failure = Import();
             outcome->calls = Calls();
@@ -86,19 +89,22 @@ TEST_P(ImportThroughIndex, SendsWhatTheFileReadFrontToBackSends) {
 }
 
 // Points decoded ahead come as the file read front to back gives them: those beyond float32 and
-// null shapes give nothing, every other record its one point.
+// null shapes give nothing, every other record its one point. Null shapes of a point's length
+// leave the records back to back with one length, so they are decoded many at a time.
 TEST_P(ImportThroughIndex, PointsComeAsTheFileReadFrontToBackGivesThem) {
-    shp_ = TShapefileBuilder(1);
-    for (int r = 0; r < 120; ++r) {
-        if (r % 17 == 3)
-            shp_.Null();
-        else
-            shp_.Point(r % 11 == 5 ? 1e300 : r + 0.5, -r);
+    for (const bool pointLength : {false, true}) {
+        shp_ = TShapefileBuilder(1);
+        for (int r = 0; r < 120; ++r) {
+            if (r % 17 == 3)
+                pointLength ? shp_.Record(PointContent(r, -r, 0)) : shp_.Null();
+            else
+                shp_.Point(r % 11 == 5 ? 1e300 : r + 0.5, -r);
+        }
+        const auto [frontToBack, indexed] = ImportBothWays();
+        EXPECT_EQ(indexed, frontToBack) << pointLength;
+        EXPECT_EQ(frontToBack.calls.size(), 120u - 7 - 10);
+        EXPECT_EQ(indexed.count, "Completed");
     }
-    const auto [frontToBack, indexed] = ImportBothWays();
-    EXPECT_EQ(indexed, frontToBack);
-    EXPECT_EQ(frontToBack.calls.size(), 120u - 7 - 10);
-    EXPECT_EQ(indexed.count, "Completed");
 }
 
 // A host that raises now and then gets the next part all the same.
