@@ -37,27 +37,12 @@
 #include "platform/rtl/ByteCursor.h"
 #include "platform/rtl/ByteReader.h"
 #include "platform/rtl/FileStream.h"
+#include "platform/rtl/Poisoning.h"
 #include "platform/rtl/ReadWindow.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define ORV_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ORV_ASAN 1
-#endif
-#endif
-#if defined(ORV_ASAN)
-#include <sanitizer/asan_interface.h>
-#define ORV_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
-#define ORV_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
-#else
-#define ORV_POISON(address, size) ((void)(address), (void)(size))
-#define ORV_UNPOISON(address, size) ((void)(address), (void)(size))
-#endif
 
 namespace {
 
@@ -205,9 +190,11 @@ private:
     // Everything from `count` on is out of bounds; Unpoison gives the first `count` back.
     void Poison(std::size_t count) {
         Unpoison(count);
-        ORV_POISON(storage_.get() + count, (capacity_ - count) * sizeof(TVertex2));
+        rtl::PoisonMemory(storage_.get() + count, (capacity_ - count) * sizeof(TVertex2));
     }
-    void Unpoison(std::size_t count) { ORV_UNPOISON(storage_.get(), count * sizeof(TVertex2)); }
+    void Unpoison(std::size_t count) {
+        rtl::UnpoisonMemory(storage_.get(), count * sizeof(TVertex2));
+    }
 
     std::unique_ptr<TVertex2[]> storage_;
     std::size_t capacity_ = 0;

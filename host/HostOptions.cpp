@@ -231,7 +231,7 @@ void THostSession::LogDialog(const std::vector<TCallLog::TControlState>& control
 
 void THostSession::PrintSummary(std::ostream& out, int result, const std::string& lastFile,
                                 long long records, const std::vector<TStepTiming>& timings) const {
-    const TRecordingHost::Counts counts = host_->GetCounts();
+    const TRecordingHost::TCounts counts = host_->GetCounts();
     out << "RunPlugin returned " << result << "\n";
     if (!lastFile.empty()) {
         out << "file        " << lastFile << ": ";

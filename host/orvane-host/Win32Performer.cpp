@@ -317,7 +317,7 @@ public:
     void Focus(const std::string& name) override {
         HWND control = Control(name);
         {
-            AttachedInput attach(performer_.uiThread_);
+            TAttachedInput attach(performer_.uiThread_);
             SetFocus(control);
         }
         // An edit reached from the keyboard shows its whole text selected, as after a Tab.
@@ -391,19 +391,19 @@ private:
     }
 
     // Lets this thread move the focus of the dialog's thread, as a click would.
-    class AttachedInput {
+    class TAttachedInput {
     public:
-        explicit AttachedInput(DWORD thread) : thread_(thread) {
+        explicit TAttachedInput(DWORD thread) : thread_(thread) {
             AttachThreadInput(GetCurrentThreadId(), thread_, TRUE);
         }
-        ~AttachedInput() { AttachThreadInput(GetCurrentThreadId(), thread_, FALSE); }
+        ~TAttachedInput() { AttachThreadInput(GetCurrentThreadId(), thread_, FALSE); }
 
     private:
         DWORD thread_;
     };
 
     HWND FocusWindow() {
-        AttachedInput attach(performer_.uiThread_);
+        TAttachedInput attach(performer_.uiThread_);
         HWND focus = GetFocus();
         return focus ? focus : dialog_;
     }
