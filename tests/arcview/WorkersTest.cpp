@@ -64,7 +64,7 @@ protected:
         return outcomes;
     }
 
-    TShapefileBuilder shp_{3};
+    TShapefileBuilder shp_{TShapeType::PolyLine};
     TDbfBuilder table_;
 };
 
@@ -88,7 +88,7 @@ TEST_P(ImportThroughIndex, SendsWhatTheFileReadFrontToBackSends) {
 // Points decoded ahead come as the file read front to back gives them: those beyond float32 and
 // null shapes give nothing, every other record its one point.
 TEST_P(ImportThroughIndex, PointsComeAsTheFileReadFrontToBackGivesThem) {
-    shp_ = TShapefileBuilder(1);
+    shp_ = TShapefileBuilder(TShapeType::Point);
     for (int r = 0; r < 120; ++r) {
         if (r % 17 == 3)
             shp_.Null();
@@ -119,7 +119,7 @@ TEST_P(ImportThroughIndex, AFailingRowEndsTheImportWhereItFails) {
     Select("BUILT", "");
     const auto [frontToBack, indexed] = ImportBothWays();
     EXPECT_EQ(indexed, frontToBack);
-    EXPECT_EQ(indexed.failure, "ImportSHP (arcview, line 339)");
+    EXPECT_EQ(indexed.failure, kImportFailed);
     EXPECT_EQ(indexed.count, "91");
     EXPECT_EQ(shp::ImportWorkersAlive(), 0);
 }
@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Workers, ImportThroughIndex,
 // The tuning decides which files get workers: by the main file's size and its records' average
 // size, the shipped one none for a file of a few records.
 TEST_F(ImportFixture, TheTuningDecidesWhichFilesGetWorkers) {
-    TShapefileBuilder shp(3);
+    TShapefileBuilder shp(TShapeType::PolyLine);
     for (int r = 0; r < 20; ++r) shp.Record(LineContent({0}, TPoints(40, {double(r), 1.0})));
     Write(shp, true);
     WriteTable();

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/HandlerFailures.h"
 #include "tests/support/TestFiles.h"
 #include "tools/ShapeWriter.h"
 
@@ -37,6 +38,9 @@ using testsupport::DbfHeaderLength;
 using testsupport::DbfRecordOffset;
 using testsupport::IndexEntryOffset;
 using testsupport::InsertZeros;
+using testsupport::kImportFailed;
+using testsupport::kListingFailed;
+using testsupport::kProbeFailed;
 using testsupport::PartVertexOffset;
 using testsupport::PutText;
 using testsupport::ReadFile;
@@ -162,8 +166,7 @@ std::vector<TRow> Rows() {
         return TRow{name, special(&TSet::DbfKind, kind), "import", {kE0117, kE0117}, "",
                     "",   std::vector<std::string>{}};
     };
-    const std::vector<std::string> kNotOpened{"ParseSHPFile (arcview, line 413)",
-                                              "ImportSHP (arcview, line 339)"};
+    const std::vector<std::string> kNotOpened{kProbeFailed, kImportFailed};
     const double kNaN = std::numeric_limits<double>::quiet_NaN();
     const double kInf = std::numeric_limits<double>::infinity();
     const std::string kLine1 = "L[[10,10],[11,11]] L[[12,12],[13,13],[14,14]]";
@@ -255,13 +258,17 @@ std::vector<TRow> Rows() {
          "L[[0,0],[1,1],[2,2]] L[[10,10],[11,11]] L[[12,12],[13,0],[14,14]]"},
         // A record of another type than the file's sends nothing.
         {"shp-record-type-polyline-in-points",
-         points([](TSet& s) { PatchI32LE(s.Shp, Record(s, 1) + kOwnTypeAt, 3); }),
+         points([](TSet& s) {
+             PatchI32LE(s.Shp, Record(s, 1) + kOwnTypeAt, std::int32_t(TShapeType::PolyLine));
+         }),
          "import",
          {},
          "Completed",
          "P1,2 P5,6"},
         {"shp-record-type-polygon-in-lines",
-         lines([](TSet& s) { PatchI32LE(s.Shp, Record(s, 0) + kOwnTypeAt, 5); }),
+         lines([](TSet& s) {
+             PatchI32LE(s.Shp, Record(s, 0) + kOwnTypeAt, std::int32_t(TShapeType::Polygon));
+         }),
          "import",
          {},
          "Completed",
@@ -269,7 +276,9 @@ std::vector<TRow> Rows() {
         // The probe refuses these; Import stays usable, and the import reads a type it does not
         // know as records of nothing.
         {"shp-header-type-multipoint",
-         points([](TSet& s) { PatchI32LE(s.Shp, kShapeTypeAt, 8); }),
+         points([](TSet& s) {
+             PatchI32LE(s.Shp, kShapeTypeAt, std::int32_t(testsupport::kMultiPoint));
+         }),
          "import",
          {kE0116},
          "Completed",
@@ -478,7 +487,7 @@ std::vector<TRow> Rows() {
         {"dbf-garbage-date",
          points([](TSet& s) { PutText(s.Dbf, DbfCellOffset(s.Dbf, 1, "DAY"), "2020AB01"); }),
          "column DAY\nimport",
-         {"SelectColComboChange (arcview, line 466)", "ImportSHP (arcview, line 339)"},
+         {kListingFailed, kImportFailed},
          "2",
          "",
          kColumns,
