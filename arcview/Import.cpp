@@ -88,11 +88,16 @@ struct TMainFile {
 };
 
 // The count that the dialog shows, and the only place where the import lets the dialog
-// breathe. Under Wine a SetWindowText alone costs a round trip to the server, so the count is
-// shown, and pending messages are processed, for the first record and then only when
-// kRefreshInterval has passed. What the controls say is read at the same moments: the terrain
-// list is the one control a person can change during the import, and only while messages are
-// processed.
+// breathe. Under Wine a SetWindowText alone costs a round trip to the server, and the repaint
+// it causes several more and the X server's, so the count is shown, and pending messages are
+// processed, for the first record and then only when kRefreshInterval has passed. What the
+// controls say is read at the same moments: the terrain list is the one control a person can
+// change during the import, and only while messages are processed.
+//
+// A refresh that finds the count shown less than kShowInterval ago leaves it as it is: a count
+// that changes more often than that is a blur of its last digits to whoever reads it, while
+// the messages of a refresh with nothing new to paint cost one look at an empty queue. The
+// dialog answers a person as promptly as before; only the digits change less often.
 //
 // Even the clock costs more than a small record, so it is read every `stride_` records: the
 // stride doubles while readings find the clock hardly moved (a run of small records) and
@@ -101,6 +106,7 @@ struct TMainFile {
 class TProgress {
 public:
     static constexpr std::uint64_t kRefreshInterval = 30;  // milliseconds
+    static constexpr std::uint64_t kShowInterval = 100;    // milliseconds
 
     explicit TProgress(TFArcview& form) : form_(form) {}
 
@@ -116,12 +122,13 @@ public:
         else if (sinceReading >= kRefreshInterval / 2)
             stride_ = std::max<long long>(1, stride_ / 2);
         untilReading_ = stride_;
-        if (count_ == 1 || now - lastRefresh_ >= kRefreshInterval) Refresh();
+        if (count_ == 1 || now - lastRefresh_ >= kRefreshInterval) Refresh(now);
     }
     // Between records, where the import passes many bytes that hold none (the search for the
     // next record after a lying length): the count and the messages as their interval says.
     void Breathe() {
-        if (Application().TickCount() - lastRefresh_ >= kRefreshInterval) Refresh();
+        const std::uint64_t now = Application().TickCount();
+        if (now - lastRefresh_ >= kRefreshInterval) Refresh(now);
     }
     // Shows the current record's number, whatever was shown last.
     void ShowCount() {
@@ -133,8 +140,11 @@ public:
 private:
     static constexpr long long kMaxStride = 1024;
 
-    void Refresh() {
-        ShowCount();
+    void Refresh(std::uint64_t now) {
+        if (shown_ == 0 || now - lastShown_ >= kShowInterval) {
+            ShowCount();
+            lastShown_ = now;
+        }
         Application().ProcessMessages();
         layerIndex_ = form_.TerrainCombo->ItemIndex();
         lastRefresh_ = lastReading_ = Application().TickCount();
@@ -143,7 +153,7 @@ private:
     TFArcview& form_;
     long long count_ = 0, shown_ = 0;
     long long stride_ = 1, untilReading_ = 1;
-    std::uint64_t lastRefresh_ = 0, lastReading_ = 0;
+    std::uint64_t lastRefresh_ = 0, lastReading_ = 0, lastShown_ = 0;
     int layerIndex_ = -1;
 };
 

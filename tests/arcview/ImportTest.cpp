@@ -99,11 +99,12 @@ TEST_F(ImportRecords, PartsAreHandedOverOneByOneInTheImportsBufferReleasedAtItsE
     EXPECT_EQ(ui_->ProcessMessagesCount(), 3);  // once per record while the interval passes
 }
 
-// The count is shown, and messages are handled, for the first record and then only when the
-// refresh interval has passed since the last time; the host gets every shape all the same, and
-// a terrain entry picked meanwhile applies from that moment. The clock is read ever more
-// rarely while it stands still, so a refresh that is due comes at the next reading.
-TEST_F(ImportRecords, TheCountAndTheMessagesWaitForTheRefreshInterval) {
+// Messages are handled, and the count is shown, for the first record and then only when the
+// refresh interval has passed since the last time; a new count waits for the longer interval
+// since the last one shown. The host gets every shape all the same, and a terrain entry picked
+// meanwhile applies from that moment. The clock is read ever more rarely while it stands
+// still, so a refresh that is due comes at the next reading.
+TEST_F(ImportRecords, TheCountAndTheMessagesWaitForTheirIntervals) {
     TShapefileBuilder shp(TShapeType::Point);
     for (int i = 1; i <= 3000; ++i) shp.Point(i, i);
     Write(shp);
@@ -112,26 +113,35 @@ TEST_F(ImportRecords, TheCountAndTheMessagesWaitForTheRefreshInterval) {
     int readings = 0;
     Application().SetTickSource([&] { return ++readings, now_; });
     std::vector<std::string> shown;
+    std::vector<std::size_t> handledAfter;  // the points received when messages were handled
     ui_->OnProcessMessages = [&] {
         shown.push_back(Count());
+        handledAfter.push_back(Received().size());
         if (shown.size() == 2) form_.TerrainCombo->SelectByUser(1);
     };
     host_.OnCall = [&](const THostCall& call) {
         if (call.Entry != "AddPoint") return;
-        if (call.X == 1000) now_ += kRefreshInterval;
-        if (call.X == 2000) now_ += kRefreshInterval - 1;  // not quite enough
+        if (call.X == 1000) now_ += kRefreshInterval;  // messages, but the count stays
+        if (call.X == 2000) now_ += kShowInterval - kRefreshInterval;  // both
+        if (call.X == 2500) now_ += kRefreshInterval - 1;              // not quite enough
     };
     EXPECT_EQ(Import(), std::nullopt);
-    ASSERT_EQ(shown.size(), 2u);
+    ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[0], "1");
-    const int refreshed = std::stoi(shown[1]);
-    EXPECT_GT(refreshed, 1000);
-    EXPECT_LE(refreshed, 1000 + 1024);
-    ASSERT_EQ(Received().size(), 3000u);
-    for (const THostCall& call : Received()) EXPECT_EQ(call.Layer, call.X < refreshed ? 0 : 1);
+    EXPECT_EQ(shown[1], "1");
+    EXPECT_GT(handledAfter[1], 1000u);
+    EXPECT_LE(handledAfter[1], 1000u + 1024);
+    const int refreshed = std::stoi(shown[2]);
+    EXPECT_GT(refreshed, 2000);
+    EXPECT_LE(refreshed, 2000 + 1024);
+    EXPECT_EQ(std::size_t(refreshed), handledAfter[2] + 1);  // the record about to be sent
+    const std::vector<THostCall> received = Received();
+    ASSERT_EQ(received.size(), 3000u);
+    for (std::size_t i = 0; i < received.size(); ++i)
+        EXPECT_EQ(received[i].Layer, i < handledAfter[1] ? 0 : 1) << i;
     EXPECT_LT(readings, 50);
     EXPECT_EQ(Count(), "Completed");
-    EXPECT_EQ(ui_->ProcessMessagesCount(), 2);
+    EXPECT_EQ(ui_->ProcessMessagesCount(), 3);
 }
 
 TEST_F(ImportRecords, PolygonRingsArriveAsStoredClosingPointsIncluded) {
