@@ -173,7 +173,7 @@ private:
 
 class TWin32Driver : public TDialogDriver {
 public:
-    TWin32Driver(TWin32Performer& performer, THostSession& session)
+    TWin32Driver(TWin32Performer& performer, TRecordedRun& session)
         : performer_(performer), session_(session) {}
 
     // The dialog of the run, waiting for it to appear; nullptr when the run returned without one.
@@ -526,7 +526,7 @@ private:
     }
 
     TWin32Performer& performer_;
-    THostSession& session_;
+    TRecordedRun& session_;
     HWND dialog_ = nullptr;
 };
 
@@ -536,7 +536,7 @@ TWin32Performer::~TWin32Performer() {
     if (thread_.joinable()) thread_.join();
 }
 
-void TWin32Performer::Start(const TScript& script, const std::string& name, THostSession& session) {
+void TWin32Performer::Start(const TScript& script, const std::string& name, TRecordedRun& session) {
     uiThread_ = GetCurrentThreadId();
     runReturned_ = false;
     outcome_ = {};
