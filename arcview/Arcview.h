@@ -66,7 +66,6 @@ public:
     // Event handlers.
     void SHPFileButtonClick(TObject& sender);
     void SelectColComboChange(TObject& sender);
-    void AsFileButtonClick(TObject& sender);
     void ImportButtonClick(TObject& sender);
 
     // Reads the header of the file named in SHPSourceEdit and shows what it holds.

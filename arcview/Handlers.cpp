@@ -45,8 +45,6 @@ void TFArcview::SelectColComboChange(TObject&) {
     });
 }
 
-void TFArcview::AsFileButtonClick(TObject&) {}
-
 void TFArcview::ImportButtonClick(TObject&) {
     ImportIntoChosenLayer(BasePath(SHPSourceEdit->Text()));
 }

@@ -39,27 +39,12 @@
 #include "platform/rtl/ByteCursor.h"
 #include "platform/rtl/ByteReader.h"
 #include "platform/rtl/FileStream.h"
+#include "platform/rtl/Poisoning.h"
 #include "platform/rtl/ReadWindow.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define ORV_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ORV_ASAN 1
-#endif
-#endif
-#if defined(ORV_ASAN)
-#include <sanitizer/asan_interface.h>
-#define ORV_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
-#define ORV_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
-#else
-#define ORV_POISON(address, size) ((void)(address), (void)(size))
-#define ORV_UNPOISON(address, size) ((void)(address), (void)(size))
-#endif
 
 namespace {
 
@@ -105,11 +90,16 @@ struct TMainFile {
 };
 
 // The count that the dialog shows, and the only place where the import lets the dialog
-// breathe. Under Wine a SetWindowText alone costs a round trip to the server, so the count is
-// shown, and pending messages are processed, for the first record and then only when
-// kRefreshInterval has passed. What the controls say is read at the same moments: the terrain
-// list is the one control a person can change during the import, and only while messages are
-// processed.
+// breathe. Under Wine a SetWindowText alone costs a round trip to the server, and the repaint
+// it causes several more and the X server's, so the count is shown, and pending messages are
+// processed, for the first record and then only when kRefreshInterval has passed. What the
+// controls say is read at the same moments: the terrain list is the one control a person can
+// change during the import, and only while messages are processed.
+//
+// A refresh that finds the count shown less than kShowInterval ago leaves it as it is: a count
+// that changes more often than that is a blur of its last digits to whoever reads it, while
+// the messages of a refresh with nothing new to paint cost one look at an empty queue. The
+// dialog answers a person as promptly as before; only the digits change less often.
 //
 // Even the clock costs more than a small record, so it is read every `stride_` records: the
 // stride doubles while readings find the clock hardly moved (a run of small records) and
@@ -118,6 +108,7 @@ struct TMainFile {
 class TProgress {
 public:
     static constexpr std::uint64_t kRefreshInterval = 30;  // milliseconds
+    static constexpr std::uint64_t kShowInterval = 100;    // milliseconds
 
     explicit TProgress(TFArcview& form) : form_(form) {}
 
@@ -133,12 +124,13 @@ public:
         else if (sinceReading >= kRefreshInterval / 2)
             stride_ = std::max<long long>(1, stride_ / 2);
         untilReading_ = stride_;
-        if (count_ == 1 || now - lastRefresh_ >= kRefreshInterval) Refresh();
+        if (count_ == 1 || now - lastRefresh_ >= kRefreshInterval) Refresh(now);
     }
     // Between records, where the import passes many bytes that hold none (the search for the
     // next record after a lying length): the count and the messages as their interval says.
     void Breathe() {
-        if (Application().TickCount() - lastRefresh_ >= kRefreshInterval) Refresh();
+        const std::uint64_t now = Application().TickCount();
+        if (now - lastRefresh_ >= kRefreshInterval) Refresh(now);
     }
     // Shows the current record's number, whatever was shown last.
     void ShowCount() {
@@ -150,8 +142,11 @@ public:
 private:
     static constexpr long long kMaxStride = 1024;
 
-    void Refresh() {
-        ShowCount();
+    void Refresh(std::uint64_t now) {
+        if (shown_ == 0 || now - lastShown_ >= kShowInterval) {
+            ShowCount();
+            lastShown_ = now;
+        }
         Application().ProcessMessages();
         layerIndex_ = form_.TerrainCombo->ItemIndex();
         lastRefresh_ = lastReading_ = Application().TickCount();
@@ -160,7 +155,7 @@ private:
     TFArcview& form_;
     long long count_ = 0, shown_ = 0;
     long long stride_ = 1, untilReading_ = 1;
-    std::uint64_t lastRefresh_ = 0, lastReading_ = 0;
+    std::uint64_t lastRefresh_ = 0, lastReading_ = 0, lastShown_ = 0;
     int layerIndex_ = -1;
 };
 
@@ -207,9 +202,11 @@ private:
     // Everything from `count` on is out of bounds; Unpoison gives the first `count` back.
     void Poison(std::size_t count) {
         Unpoison(count);
-        ORV_POISON(storage_.get() + count, (capacity_ - count) * sizeof(TVertex2));
+        rtl::PoisonMemory(storage_.get() + count, (capacity_ - count) * sizeof(TVertex2));
     }
-    void Unpoison(std::size_t count) { ORV_UNPOISON(storage_.get(), count * sizeof(TVertex2)); }
+    void Unpoison(std::size_t count) {
+        rtl::UnpoisonMemory(storage_.get(), count * sizeof(TVertex2));
+    }
 
     std::unique_ptr<TVertex2[]> storage_;
     std::size_t capacity_ = 0;

@@ -16,11 +16,11 @@ using dbf::detail::StoredNumber;
 using dbf::detail::Trim;
 
 // A read behind the end of the filter text; it rejects the record like any other failure.
-struct MissingCharacter {};
+struct EMissingCharacter {};
 
 // 1-based character access and substring, as the filter text's positions count from 1.
 char At(const std::string& text, std::size_t position) {
-    if (position < 1 || position > text.size()) throw MissingCharacter{};
+    if (position < 1 || position > text.size()) throw EMissingCharacter{};
     return text[position - 1];
 }
 

@@ -177,7 +177,7 @@ TRecordingHost::~TRecordingHost() {
 const THostServices& TRecordingHost::Services() const { return services_; }
 const std::vector<THostCall>& TRecordingHost::Calls() const { return calls_; }
 void TRecordingHost::ClearCalls() { calls_.clear(); }
-TRecordingHost::Counts TRecordingHost::GetCounts() const { return counts_; }
+TRecordingHost::TCounts TRecordingHost::GetCounts() const { return counts_; }
 
 void TRecordingHost::Tally(int entryNumber, std::int32_t vertexCount) {
     ++counts_.Calls;

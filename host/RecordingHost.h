@@ -48,11 +48,11 @@ public:
 
     // Every call, and by what of a shape its entry takes (kHostEntries): points, line parts
     // and polygon rings, with their vertices.
-    struct Counts {
+    struct TCounts {
         long long Points = 0, Lines = 0, Polygons = 0, Vertices = 0, Calls = 0;
         long long LineVertices = 0, PolygonVertices = 0;
     };
-    Counts GetCounts() const;
+    TCounts GetCounts() const;
 
     const THostDescription& Description() const { return description_; }
 
@@ -68,5 +68,5 @@ private:
     THostDescription description_;
     THostServices services_{};
     std::vector<THostCall> calls_;
-    Counts counts_;
+    TCounts counts_;
 };

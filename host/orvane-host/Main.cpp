@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "host/HostOptions.h"
+#include "host/HostProgram.h"
 #include "host/orvane-host/Win32Performer.h"
 
 namespace {

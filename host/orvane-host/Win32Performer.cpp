@@ -173,7 +173,7 @@ private:
 
 class TWin32Driver : public TDialogDriver {
 public:
-    TWin32Driver(TWin32Performer& performer, THostSession& session)
+    TWin32Driver(TWin32Performer& performer, TRecordedRun& session)
         : performer_(performer), session_(session) {}
 
     // The dialog of the run, waiting for it to appear; nullptr when the run returned without one.
@@ -317,7 +317,7 @@ public:
     void Focus(const std::string& name) override {
         HWND control = Control(name);
         {
-            AttachedInput attach(performer_.uiThread_);
+            TAttachedInput attach(performer_.uiThread_);
             SetFocus(control);
         }
         // An edit reached from the keyboard shows its whole text selected, as after a Tab.
@@ -391,19 +391,19 @@ private:
     }
 
     // Lets this thread move the focus of the dialog's thread, as a click would.
-    class AttachedInput {
+    class TAttachedInput {
     public:
-        explicit AttachedInput(DWORD thread) : thread_(thread) {
+        explicit TAttachedInput(DWORD thread) : thread_(thread) {
             AttachThreadInput(GetCurrentThreadId(), thread_, TRUE);
         }
-        ~AttachedInput() { AttachThreadInput(GetCurrentThreadId(), thread_, FALSE); }
+        ~TAttachedInput() { AttachThreadInput(GetCurrentThreadId(), thread_, FALSE); }
 
     private:
         DWORD thread_;
     };
 
     HWND FocusWindow() {
-        AttachedInput attach(performer_.uiThread_);
+        TAttachedInput attach(performer_.uiThread_);
         HWND focus = GetFocus();
         return focus ? focus : dialog_;
     }
@@ -526,7 +526,7 @@ private:
     }
 
     TWin32Performer& performer_;
-    THostSession& session_;
+    TRecordedRun& session_;
     HWND dialog_ = nullptr;
 };
 
@@ -536,7 +536,7 @@ TWin32Performer::~TWin32Performer() {
     if (thread_.joinable()) thread_.join();
 }
 
-void TWin32Performer::Start(const TScript& script, const std::string& name, THostSession& session) {
+void TWin32Performer::Start(const TScript& script, const std::string& name, TRecordedRun& session) {
     uiThread_ = GetCurrentThreadId();
     runReturned_ = false;
     outcome_ = {};

@@ -7,7 +7,7 @@
 #include <atomic>
 #include <thread>
 
-#include "host/HostOptions.h"
+#include "host/ScriptPerformer.h"
 
 class TWin32Performer : public TScriptPerformer {
 public:
@@ -16,7 +16,7 @@ public:
     explicit TWin32Performer(HWND syncWindow);
     ~TWin32Performer() override;
 
-    void Start(const TScript& script, const std::string& name, THostSession& session) override;
+    void Start(const TScript& script, const std::string& name, TRecordedRun& session) override;
     TScriptOutcome Finish() override;
 
     static constexpr UINT kSyncMessage = WM_APP + 1;

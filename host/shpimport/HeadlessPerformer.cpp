@@ -107,7 +107,7 @@ private:
 }  // namespace
 
 void THeadlessPerformer::Start(const TScript& script, const std::string& name,
-                               THostSession& session) {
+                               TRecordedRun& session) {
     THeadlessBackend& backend = THeadlessBackend::Install();
     backend.Reset();
     backend.OnMessageBox = [&session](const std::string& text) { session.LogMessageBox(text); };
@@ -126,7 +126,7 @@ void THeadlessPerformer::Start(const TScript& script, const std::string& name,
     });
 }
 
-void THeadlessPerformer::StartUnscripted(THostSession& session) {
+void THeadlessPerformer::StartUnscripted(TRecordedRun& session) {
     THeadlessBackend& backend = THeadlessBackend::Install();
     backend.Reset();
     backend.OnMessageBox = [&session](const std::string& text) { session.LogMessageBox(text); };

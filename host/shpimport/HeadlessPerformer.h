@@ -3,15 +3,15 @@
 // action methods, the open dialog answers from the script, and message boxes are logged.
 #include <optional>
 
-#include "host/HostOptions.h"
+#include "host/ScriptPerformer.h"
 
 class THeadlessPerformer : public TScriptPerformer {
 public:
     // workers: the import decodes ahead with so many threads on every file (--workers).
     explicit THeadlessPerformer(std::optional<int> workers = std::nullopt) : workers_(workers) {}
-    void Start(const TScript& script, const std::string& name, THostSession& session) override;
+    void Start(const TScript& script, const std::string& name, TRecordedRun& session) override;
     // Boxes are answered OK and reach the session; the dialog closes as soon as it opens.
-    void StartUnscripted(THostSession& session) override;
+    void StartUnscripted(TRecordedRun& session) override;
     bool AnswersUnscriptedBoxes() const override { return true; }
     TScriptOutcome Finish() override;
 

@@ -1,6 +1,7 @@
 // shpimport: the plug-in's own code on the headless toolkit, run as orvane-host.exe runs the
 // DLL: the same options, scripts and call log.
 #include "host/HostOptions.h"
+#include "host/HostProgram.h"
 #include "host/shpimport/HeadlessPerformer.h"
 #include "plugin/Run.h"
 

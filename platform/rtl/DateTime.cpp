@@ -29,18 +29,18 @@ long DayNumber(int year, int month, int day) {
     return n + day;
 }
 
-enum class Order { DMY, MDY, YMD };
+enum class TDateOrder { DMY, MDY, YMD };
 
-Order DateOrder(const std::string& format) {
+TDateOrder DateOrder(const std::string& format) {
     for (char c : format) {
         switch (std::tolower(static_cast<unsigned char>(c))) {
-        case 'd': return Order::DMY;
-        case 'm': return Order::MDY;
-        case 'y': return Order::YMD;
+        case 'd': return TDateOrder::DMY;
+        case 'm': return TDateOrder::MDY;
+        case 'y': return TDateOrder::YMD;
         default: break;
         }
     }
-    return Order::DMY;
+    return TDateOrder::DMY;
 }
 
 void SkipBlanks(const std::string& text, std::size_t& i) {
@@ -135,13 +135,13 @@ bool TryStrToDate(const std::string& text, TDateTime& date) {
 
     int year, month, day, yearDigits;
     switch (DateOrder(FormatSettings().ShortDateFormat)) {
-    case Order::MDY:
+    case TDateOrder::MDY:
         month = parts[0];
         day = parts[1];
         year = parts[2];
         yearDigits = digits[2];
         break;
-    case Order::YMD:
+    case TDateOrder::YMD:
         year = parts[0];
         month = parts[1];
         day = parts[2];

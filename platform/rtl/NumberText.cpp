@@ -15,19 +15,19 @@ namespace {
 // Digits of a value rounded to `precision` significant digits, and the power of ten of the
 // first one. printf does the rounding on the exact binary value, so carries such as
 // 9.99999999 -> 10 come out with the right exponent.
-struct Decimal {
-    std::string digits;  // no leading or trailing zeros, at least one digit
-    int exponent = 0;    // value = d1.d2d3... * 10^exponent
+struct TDecimal {
+    std::string Digits;  // no leading or trailing zeros, at least one digit
+    int Exponent = 0;    // value = d1.d2d3... * 10^exponent
 };
 
-Decimal Printed(long double magnitude, int significant) {
+TDecimal Printed(long double magnitude, int significant) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.*Le", significant - 1, magnitude);
-    Decimal d;
+    TDecimal d;
     const char* p = buffer;
     for (; *p && *p != 'e' && *p != 'E'; ++p)
-        if (*p >= '0' && *p <= '9') d.digits += *p;
-    if (*p) d.exponent = std::atoi(p + 1);
+        if (*p >= '0' && *p <= '9') d.Digits += *p;
+    if (*p) d.Exponent = std::atoi(p + 1);
     return d;
 }
 
@@ -52,21 +52,21 @@ bool IsTie(long double magnitude, int decimals) {
 
 void IncrementLastDigit(std::string& text, std::size_t firstDigit);
 
-Decimal ToDecimal(long double magnitude, int precision) {
+TDecimal ToDecimal(long double magnitude, int precision) {
     // One digit more than asked for is exact when the value is a tie, which printf would round
     // to even; ties are rounded away from zero here, as in the fixed format.
-    Decimal d = Printed(magnitude, precision + 1);
-    if (d.digits.back() == '5' && IsTie(magnitude, precision - 1 - d.exponent)) {
-        d.digits.pop_back();
-        IncrementLastDigit(d.digits, 0);
-        if (d.digits.size() > static_cast<std::size_t>(precision)) {  // 9.5 -> 10
-            d.digits.pop_back();
-            ++d.exponent;
+    TDecimal d = Printed(magnitude, precision + 1);
+    if (d.Digits.back() == '5' && IsTie(magnitude, precision - 1 - d.Exponent)) {
+        d.Digits.pop_back();
+        IncrementLastDigit(d.Digits, 0);
+        if (d.Digits.size() > static_cast<std::size_t>(precision)) {  // 9.5 -> 10
+            d.Digits.pop_back();
+            ++d.Exponent;
         }
     } else {
         d = Printed(magnitude, precision);
     }
-    while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
+    while (d.Digits.size() > 1 && d.Digits.back() == '0') d.Digits.pop_back();
     return d;
 }
 
@@ -96,31 +96,31 @@ std::string FormatGeneral(long double value, int precision) {
     if (precision > 18) precision = 18;
     if (value == 0) return "0";
 
-    const Decimal d = ToDecimal(std::fabs(value), precision);
+    const TDecimal d = ToDecimal(std::fabs(value), precision);
     const char separator = FormatSettings().DecimalSeparator;
     std::string text = value < 0 ? "-" : "";
-    if (d.exponent >= precision || d.exponent < -4) {
-        text += d.digits[0];
-        if (d.digits.size() > 1) {
+    if (d.Exponent >= precision || d.Exponent < -4) {
+        text += d.Digits[0];
+        if (d.Digits.size() > 1) {
             text += separator;
-            text.append(d.digits, 1);
+            text.append(d.Digits, 1);
         }
         text += 'E';
-        text += std::to_string(d.exponent);
-    } else if (d.exponent < 0) {
+        text += std::to_string(d.Exponent);
+    } else if (d.Exponent < 0) {
         text += '0';
         text += separator;
-        text.append(static_cast<std::size_t>(-d.exponent - 1), '0');
-        text += d.digits;
+        text.append(static_cast<std::size_t>(-d.Exponent - 1), '0');
+        text += d.Digits;
     } else {
-        const auto whole = static_cast<std::size_t>(d.exponent) + 1;
-        if (d.digits.size() <= whole) {
-            text += d.digits;
-            text.append(whole - d.digits.size(), '0');
+        const auto whole = static_cast<std::size_t>(d.Exponent) + 1;
+        if (d.Digits.size() <= whole) {
+            text += d.Digits;
+            text.append(whole - d.Digits.size(), '0');
         } else {
-            text.append(d.digits, 0, whole);
+            text.append(d.Digits, 0, whole);
             text += separator;
-            text.append(d.digits, whole);
+            text.append(d.Digits, whole);
         }
     }
     return text;
@@ -166,18 +166,18 @@ std::string FormatFixed(long double value, int decimals) {
 std::string FormatFixedSignificant(long double value, int decimals, int significant) {
     if (!std::isfinite(value)) return FormatGeneral(value, significant);
     if (decimals < 0) decimals = 0;
-    const Decimal d = Printed(std::fabs(value), significant);  // d.digits has `significant` digits
-    if (d.exponent >= significant) return FormatGeneral(value, significant);
+    const TDecimal d = Printed(std::fabs(value), significant);  // d.Digits has `significant` digits
+    if (d.Exponent >= significant) return FormatGeneral(value, significant);
 
     // The digits as whole and fraction, then cut at the decimals, rounding half up in them.
     std::string text;
     std::size_t wholeDigits;
-    if (d.exponent >= 0) {
-        wholeDigits = static_cast<std::size_t>(d.exponent) + 1;
-        text = d.digits;
+    if (d.Exponent >= 0) {
+        wholeDigits = static_cast<std::size_t>(d.Exponent) + 1;
+        text = d.Digits;
     } else {
         wholeDigits = 1;
-        text = std::string(static_cast<std::size_t>(-d.exponent), '0') + d.digits;
+        text = std::string(static_cast<std::size_t>(-d.Exponent), '0') + d.Digits;
     }
     const std::size_t keep = wholeDigits + static_cast<std::size_t>(decimals);
     if (text.size() > keep) {

@@ -1,14 +1,16 @@
 #pragma once
 // The one scope guard: runs a clean-up step when the scope ends, on every path, unless
-// released. Shapes of try/finally become one of these, never copies of the clean-up code.
+// released. Shapes of try/finally become one of these, never copies of the clean-up code. A
+// guard that is not held in a variable would run its step at once, hence [[nodiscard]] on the
+// class and on its constructor (some compilers look at only one of them).
 #include <utility>
 
 namespace rtl {
 
 template <class F>
-class TScopeExit {
+class [[nodiscard]] TScopeExit {
 public:
-    explicit TScopeExit(F step) : step_(std::move(step)) {}
+    [[nodiscard]] explicit TScopeExit(F step) : step_(std::move(step)) {}
     ~TScopeExit() {
         if (armed_) step_();
     }

@@ -7,7 +7,7 @@
 #include "platform/ui/detail/Backend.h"
 
 TControl::TControl(const TControlInit& init)
-    : name_(init.name), parent_(init.parent), form_(init.form) {}
+    : name_(init.Name), parent_(init.Parent), form_(init.Form) {}
 
 TControl::~TControl() = default;
 

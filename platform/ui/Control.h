@@ -16,9 +16,9 @@ class TPeerMaker;
 
 // What a control is created with; TForm::Create fills it in.
 struct TControlInit {
-    TForm* form;
-    TWinControl* parent;  // nullptr only for the form itself
-    std::string name;
+    TForm* Form;
+    TWinControl* Parent;  // nullptr only for the form itself
+    std::string Name;
 };
 
 class TControl : public TObject {

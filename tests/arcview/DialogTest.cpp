@@ -7,7 +7,6 @@ using namespace testsupport;
 
 const std::string kE0115 = "E0115 File is not an ArcView SHP file - Invalid magic number";
 const std::string kE0117 = "E0117 Error opening ArcView dbf file";
-const std::string kListingFailed = "SelectColComboChange (arcview, line 466)";
 
 struct TValueCase {
     const char* Name;

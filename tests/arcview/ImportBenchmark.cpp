@@ -28,7 +28,7 @@ std::string Folder() {
 const std::string& PointFile() {
     static const std::string base = [] {
         std::string b = Folder() + "points.";
-        WriteRepeatedShapefile(b, 1, 1000000, PointContent(12.5, -3.25));
+        WriteRepeatedShapefile(b, TShapeType::Point, 1000000, PointContent(12.5, -3.25));
         return b;
     }();
     return base;
@@ -38,7 +38,7 @@ const std::string& PointFile() {
 const std::string& IndexedPointFile() {
     static const std::string base = [] {
         std::string b = Folder() + "indexed.";
-        WriteRepeatedShapefile(b, 1, 1000000, PointContent(12.5, -3.25), true);
+        WriteRepeatedShapefile(b, TShapeType::Point, 1000000, PointContent(12.5, -3.25), true);
         return b;
     }();
     return base;
@@ -49,7 +49,7 @@ const std::string& LineFile() {
         std::string b = Folder() + "lines.";
         TPoints points;
         for (int i = 0; i < 50; ++i) points.push_back({i * 1.5, i * -0.5});
-        WriteRepeatedShapefile(b, 3, 200000, LineContent({0, 25}, points));
+        WriteRepeatedShapefile(b, TShapeType::PolyLine, 200000, LineContent({0, 25}, points));
         return b;
     }();
     return base;

@@ -48,9 +48,9 @@ protected:
         form_.SelectColCombo->SetItemIndex(0);
         form_.ImportButton->SetEnabled(true);
         base_ = dir_.Path("shapes.");
-        // The import shows its count and handles messages only when enough time has passed;
-        // this clock moves on by that much at every reading, so every record is shown unless a
-        // test stops the clock.
+        // The import handles messages, and shows its count, only when enough time has passed;
+        // this clock moves on by the longer of the two intervals at every reading, so every
+        // record is shown unless a test stops the clock.
         Application().SetTickSource([this] { return now_ += tickStep_; });
     }
     void TearDown() override {
@@ -100,9 +100,10 @@ protected:
     }
     std::string Count() const { return form_.ImportCountEdit->Text(); }
 
-    // The refresh interval of the import's progress, in milliseconds.
-    static constexpr std::uint64_t kRefreshInterval = 30;
-    std::uint64_t now_ = 1000, tickStep_ = kRefreshInterval;
+    // The intervals of the import's progress, in milliseconds: of handling messages, and of
+    // showing a new count at such a moment.
+    static constexpr std::uint64_t kRefreshInterval = 30, kShowInterval = 100;
+    std::uint64_t now_ = 1000, tickStep_ = kShowInterval;
 
     std::string base_;
 };

@@ -27,7 +27,7 @@ bool AllZero(const void* bytes, std::size_t n) {
 class ImportRecords : public ImportFixture {};
 
 TEST_F(ImportRecords, PointsReachTheHostInFileOrderWithTheFetchedLayersValues) {
-    Write(TShapefileBuilder(1).Point(1.5, 2).Point(-3, 4e6).Point(0.1, 1e-3));
+    Write(TShapefileBuilder(TShapeType::Point).Point(1.5, 2).Point(-3, 4e6).Point(0.1, 1e-3));
     WriteTable();
     std::vector<std::string> counts;
     ui_->OnProcessMessages = [&] { counts.push_back(Count()); };
@@ -50,7 +50,7 @@ TEST_F(ImportRecords, PointsReachTheHostInFileOrderWithTheFetchedLayersValues) {
 }
 
 TEST_F(ImportRecords, TheTerrainListIsReadForEveryPointWhileTheParametersStayWithTheFetchedLayer) {
-    Write(TShapefileBuilder(1).Point(1, 1).Point(2, 2).Point(3, 3));
+    Write(TShapefileBuilder(TShapeType::Point).Point(1, 1).Point(2, 2).Point(3, 3));
     WriteTable();
     ui_->OnProcessMessages = [&] {
         if (Count() == "2") form_.TerrainCombo->SelectByUser(2);
@@ -63,7 +63,7 @@ TEST_F(ImportRecords, TheTerrainListIsReadForEveryPointWhileTheParametersStayWit
 // Every part of an import is decoded into one buffer, large enough for the largest, which
 // lives as long as the import; the host sees a part's vertices in it during its call only.
 TEST_F(ImportRecords, PartsAreHandedOverOneByOneInTheImportsBufferReleasedAtItsEnd) {
-    Write(TShapefileBuilder(3)
+    Write(TShapefileBuilder(TShapeType::PolyLine)
               .Record(LineContent({0, 3}, {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}}))
               .Record(LineContent({0}, {{6, 6}}))
               .Record(LineContent({0}, {{7, 7}, {8, 8}, {9, 9}, {10, 10}, {11, 11}})));
@@ -99,12 +99,13 @@ TEST_F(ImportRecords, PartsAreHandedOverOneByOneInTheImportsBufferReleasedAtItsE
     EXPECT_EQ(ui_->ProcessMessagesCount(), 3);  // once per record while the interval passes
 }
 
-// The count is shown, and messages are handled, for the first record and then only when the
-// refresh interval has passed since the last time; the host gets every shape all the same, and
-// a terrain entry picked meanwhile applies from that moment. The clock is read ever more
-// rarely while it stands still, so a refresh that is due comes at the next reading.
-TEST_F(ImportRecords, TheCountAndTheMessagesWaitForTheRefreshInterval) {
-    TShapefileBuilder shp(1);
+// Messages are handled, and the count is shown, for the first record and then only when the
+// refresh interval has passed since the last time; a new count waits for the longer interval
+// since the last one shown. The host gets every shape all the same, and a terrain entry picked
+// meanwhile applies from that moment. The clock is read ever more rarely while it stands
+// still, so a refresh that is due comes at the next reading.
+TEST_F(ImportRecords, TheCountAndTheMessagesWaitForTheirIntervals) {
+    TShapefileBuilder shp(TShapeType::Point);
     for (int i = 1; i <= 3000; ++i) shp.Point(i, i);
     Write(shp);
     WriteTable();
@@ -112,32 +113,41 @@ TEST_F(ImportRecords, TheCountAndTheMessagesWaitForTheRefreshInterval) {
     int readings = 0;
     Application().SetTickSource([&] { return ++readings, now_; });
     std::vector<std::string> shown;
+    std::vector<std::size_t> handledAfter;  // the points received when messages were handled
     ui_->OnProcessMessages = [&] {
         shown.push_back(Count());
+        handledAfter.push_back(Received().size());
         if (shown.size() == 2) form_.TerrainCombo->SelectByUser(1);
     };
     host_.OnCall = [&](const THostCall& call) {
         if (call.Entry != "AddPoint") return;
-        if (call.X == 1000) now_ += kRefreshInterval;
-        if (call.X == 2000) now_ += kRefreshInterval - 1;  // not quite enough
+        if (call.X == 1000) now_ += kRefreshInterval;  // messages, but the count stays
+        if (call.X == 2000) now_ += kShowInterval - kRefreshInterval;  // both
+        if (call.X == 2500) now_ += kRefreshInterval - 1;              // not quite enough
     };
     EXPECT_EQ(Import(), std::nullopt);
-    ASSERT_EQ(shown.size(), 2u);
+    ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[0], "1");
-    const int refreshed = std::stoi(shown[1]);
-    EXPECT_GT(refreshed, 1000);
-    EXPECT_LE(refreshed, 1000 + 1024);
-    ASSERT_EQ(Received().size(), 3000u);
-    for (const THostCall& call : Received()) EXPECT_EQ(call.Layer, call.X < refreshed ? 0 : 1);
+    EXPECT_EQ(shown[1], "1");
+    EXPECT_GT(handledAfter[1], 1000u);
+    EXPECT_LE(handledAfter[1], 1000u + 1024);
+    const int refreshed = std::stoi(shown[2]);
+    EXPECT_GT(refreshed, 2000);
+    EXPECT_LE(refreshed, 2000 + 1024);
+    EXPECT_EQ(std::size_t(refreshed), handledAfter[2] + 1);  // the record about to be sent
+    const std::vector<THostCall> received = Received();
+    ASSERT_EQ(received.size(), 3000u);
+    for (std::size_t i = 0; i < received.size(); ++i)
+        EXPECT_EQ(received[i].Layer, i < handledAfter[1] ? 0 : 1) << i;
     EXPECT_LT(readings, 50);
     EXPECT_EQ(Count(), "Completed");
-    EXPECT_EQ(ui_->ProcessMessagesCount(), 2);
+    EXPECT_EQ(ui_->ProcessMessagesCount(), 3);
 }
 
 TEST_F(ImportRecords, PolygonRingsArriveAsStoredClosingPointsIncluded) {
     TPoints rings = {{0, 0}, {0, 4}, {4, 4}, {4, 0}, {0, 0},
                      {1, 1}, {2, 1}, {2, 2}, {1, 2}, {1, 1}};
-    Write(TShapefileBuilder(5).Record(PolygonContent({0, 5}, rings)));
+    Write(TShapefileBuilder(TShapeType::Polygon).Record(PolygonContent({0, 5}, rings)));
     WriteTable();
     host_.OnCall = [&](const THostCall& call) {
         if (call.Entry != "AddPolygon") return;
@@ -156,10 +166,14 @@ class ImportSelection : public ImportFixture, public ::testing::WithParamInterfa
 protected:
     void SetUp() override {
         ImportFixture::SetUp();
-        Write(
-            TShapefileBuilder(1).Point(1, 0).Point(2, 0).Point(3, 0).Point(4, 0).Point(5, 0).Point(
-                6, 0),
-            GetParam());
+        Write(TShapefileBuilder(TShapeType::Point)
+                  .Point(1, 0)
+                  .Point(2, 0)
+                  .Point(3, 0)
+                  .Point(4, 0)
+                  .Point(5, 0)
+                  .Point(6, 0),
+              GetParam());
         WriteTable(TDbfBuilder()
                        .Add({"NAME", 'C', 10})
                        .Add({"POP", 'N', 8})
@@ -222,7 +236,7 @@ TEST_P(ImportSelection, UnreadableValuesAndUnknownColumnsEndTheImportAfterItsCle
             tickStep_ = step;
             Select(c.column, rtl::DateToStr(rtl::EncodeDate(1999, 1, 1)));
             ui_->Reset();
-            EXPECT_EQ(Import(), "ImportSHP (arcview, line 339)");
+            EXPECT_EQ(Import(), kImportFailed);
             EXPECT_EQ(SentX(), c.sent);
             EXPECT_EQ(Count(), c.count);
             EXPECT_THAT(ui_->CursorHistory(), ElementsAre(crHourGlass, crDefault));
@@ -241,7 +255,8 @@ TEST_P(ImportSelection, ATableWithoutRecordsGivesTheEmptyText) {
 }
 
 TEST_P(ImportSelection, NullShapesKeepTheTableInStep) {
-    Write(TShapefileBuilder(1).Point(1, 0).Null().Point(3, 0).Null().Point(5, 0), GetParam());
+    Write(TShapefileBuilder(TShapeType::Point).Point(1, 0).Null().Point(3, 0).Null().Point(5, 0),
+          GetParam());
     struct Case {
         std::string value;
         std::vector<float> sent;
@@ -256,7 +271,7 @@ TEST_P(ImportSelection, NullShapesKeepTheTableInStep) {
 // More distinct values than the walk remembers: those met after it stops keeping them still
 // select as their text says.
 TEST_P(ImportSelection, AColumnOfManyDistinctValuesSelectsByEachText) {
-    TShapefileBuilder shp(1);
+    TShapefileBuilder shp(TShapeType::Point);
     TDbfBuilder table;
     table.Add({"ID", 'N', 6});
     for (int i = 0; i < 10000; ++i) {
@@ -278,7 +293,7 @@ TEST_P(ImportSelection, ContentsDifferingInAnyOneByteAreToldApart) {
     for (int width : {1, 7, 8, 9, 16, 17, 24, 33}) {
         SCOPED_TRACE(width);
         const std::string base(std::size_t(width), 'x');
-        TShapefileBuilder shp(1);
+        TShapefileBuilder shp(TShapeType::Point);
         TDbfBuilder table;
         table.Add({"CODE", 'C', width});
         for (int k = -1; k <= width; ++k) {
@@ -341,89 +356,99 @@ const TPoints kFive = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}};
 INSTANTIATE_TEST_SUITE_P(
     Records, ImportFiles,
     ::testing::Values(
-        TFileCase{"HeaderOnly", TShapefileBuilder(1), {}, {"Completed"}},
+        TFileCase{"HeaderOnly", TShapefileBuilder(TShapeType::Point), {}, {"Completed"}},
         TFileCase{"NullShapesBetweenPoints",
-                  TShapefileBuilder(1).Point(1, 1).Null().Null().Point(2, 2),
+                  TShapefileBuilder(TShapeType::Point).Point(1, 1).Null().Null().Point(2, 2),
                   {"Point 0 1 1", "Point 0 2 2"},
                   {"1", "2", "3", "4", "Completed"}},
         TFileCase{"NullShapeBetweenLines",
-                  TShapefileBuilder(3)
+                  TShapefileBuilder(TShapeType::PolyLine)
                       .Record(LineContent({0}, {{1, 1}, {2, 2}}))
                       .Null()
                       .Record(LineContent({0}, {{3, 3}})),
                   {"Line 0 [1 1|2 2]", "Line 0 [3 3]"},
                   {"1", "2", "3", "Completed"}},
         TFileCase{"ForeignTypesSendNothing",
-                  TShapefileBuilder(3)
+                  TShapefileBuilder(TShapeType::PolyLine)
                       .Record(PointContent(9, 9))
                       .Record(PolygonContent({0}, {{8, 8}}))
                       .Record(LineContent({0}, {{1, 1}})),
                   {"Line 0 [1 1]"},
                   {"1", "2", "3", "Completed"}},
         TFileCase{"UnknownFileTypeCountsRecordsAndSendsNothing",
-                  TShapefileBuilder(8).Record(TBytes(40, 1)).Record(TBytes(6, 2)),
+                  TShapefileBuilder(kMultiPoint).Record(TBytes(40, 1)).Record(TBytes(6, 2)),
                   {},
                   {"1", "2", "Completed"}},
-        TFileCase{"PaddedContentIsSkipped",
-                  TShapefileBuilder(1).Record(Padded(PointContent(1, 1), 6)).Point(2, 2),
-                  {"Point 0 1 1", "Point 0 2 2"},
-                  {"1", "2", "Completed"}},
+        TFileCase{
+            "PaddedContentIsSkipped",
+            TShapefileBuilder(TShapeType::Point).Record(Padded(PointContent(1, 1), 6)).Point(2, 2),
+            {"Point 0 1 1", "Point 0 2 2"},
+            {"1", "2", "Completed"}},
         TFileCase{"ContentTooShortForAPoint",
-                  TShapefileBuilder(1).Record(Truncated(PointContent(7, 7), 12)).Point(2, 2),
+                  TShapefileBuilder(TShapeType::Point)
+                      .Record(Truncated(PointContent(7, 7), 12))
+                      .Point(2, 2),
                   {"Point 0 2 2"},
                   {"1", "2", "Completed"}},
         TFileCase{"NegativeNumParts",
-                  TShapefileBuilder(3)
-                      .Record(PartsContent(3, {0}, kFive, -1))
+                  TShapefileBuilder(TShapeType::PolyLine)
+                      .Record(PartsContent(TShapeType::PolyLine, {0}, kFive, -1))
                       .Record(LineContent({0}, {{1, 1}})),
                   {"Line 0 [1 1]"},
                   {"1", "2", "Completed"}},
         TFileCase{"HugeNumPoints",
-                  TShapefileBuilder(3)
-                      .Record(PartsContent(3, {0}, kFive, {}, 0x7FFFFFFF))
+                  TShapefileBuilder(TShapeType::PolyLine)
+                      .Record(PartsContent(TShapeType::PolyLine, {0}, kFive, {}, 0x7FFFFFFF))
                       .Record(LineContent({0}, {{1, 1}})),
                   {"Line 0 [1 1]"},
                   {"1", "2", "Completed"}},
         TFileCase{"LayoutBeyondTheContentLength",
-                  TShapefileBuilder(3)
-                      .Record(PartsContent(3, {0}, kFive, {}, 6))  // one point more than held
+                  TShapefileBuilder(TShapeType::PolyLine)
+                      .Record(PartsContent(TShapeType::PolyLine, {0}, kFive, {},
+                                           6))  // one point more than held
                       .Record(LineContent({0}, {{1, 1}})),
                   {"Line 0 [1 1]"},
                   {"1", "2", "Completed"}},
         TFileCase{"RecordCutShortEndsTheImport",
-                  TShapefileBuilder(3)
+                  TShapefileBuilder(TShapeType::PolyLine)
                       .Record(LineContent({0}, {{1, 1}}))
                       .Record(Truncated(LineContent({0, 2}, kFive), 80),
                               std::uint32_t(LineContent({0, 2}, kFive).size() / 2)),
                   {"Line 0 [1 1]"},
                   {"1", "2", "Completed"}},
         TFileCase{"PointCutShortSendsNothing",  // the bytes there would make a whole point
-                  TShapefileBuilder(1).Point(1, 1).Record(PointContent(2, 2), 100),
+                  TShapefileBuilder(TShapeType::Point).Point(1, 1).Record(PointContent(2, 2), 100),
                   {"Point 0 1 1"},
                   {"1", "2", "Completed"}},
         // Without an index, a Content Length that leads to no record head costs its record
         // alone: the next is looked for and found.
         TFileCase{"LengthTooShortInTheFirstRecord",
-                  TShapefileBuilder(1).Record(PointContent(1, 1), 6).Point(2, 2).Point(3, 3),
+                  TShapefileBuilder(TShapeType::Point)
+                      .Record(PointContent(1, 1), 6)
+                      .Point(2, 2)
+                      .Point(3, 3),
                   {"Point 0 2 2", "Point 0 3 3"},
                   {"1", "2", "3", "Completed"}},
         // The length reaches over the second record to the third's head, whose number tells.
-        TFileCase{
-            "LengthPastTheNextRecord",
-            TShapefileBuilder(1).Point(1, 1).Record(PointContent(2, 2), 24).Point(3, 3).Point(4, 4),
-            {"Point 0 1 1", "Point 0 2 2", "Point 0 3 3", "Point 0 4 4"},
-            {"1", "2", "3", "4", "Completed"}},
+        TFileCase{"LengthPastTheNextRecord",
+                  TShapefileBuilder(TShapeType::Point)
+                      .Point(1, 1)
+                      .Record(PointContent(2, 2), 24)
+                      .Point(3, 3)
+                      .Point(4, 4),
+                  {"Point 0 1 1", "Point 0 2 2", "Point 0 3 3", "Point 0 4 4"},
+                  {"1", "2", "3", "4", "Completed"}},
         // The zero box, NumParts 2 and NumPoints 5 of the first record read as a head of
         // record 2 with a null shape, but lead to no record 3: they are passed over.
         TFileCase{"LengthTooShortBeforeBytesThatLookLikeAHead",
-                  TShapefileBuilder(3)
+                  TShapefileBuilder(TShapeType::PolyLine)
                       .Record(LineContent({0, 2}, kFive), 2)
                       .Record(LineContent({0}, {{2, 2}}))
                       .Record(LineContent({0}, {{4, 4}})),
                   {"Line 0 [2 2]", "Line 0 [4 4]"},
                   {"1", "2", "3", "Completed"}},
         TFileCase{"PartialRecordHeaderIsTheEnd",
-                  TShapefileBuilder(1).Point(1, 1).Gap(TBytes(5, 0)),
+                  TShapefileBuilder(TShapeType::Point).Point(1, 1).Gap(TBytes(5, 0)),
                   {"Point 0 1 1"},
                   {"1", "Completed"}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -434,9 +459,13 @@ INSTANTIATE_TEST_SUITE_P(
 // where the first record's length takes in padding after its point.
 TEST_F(ImportRecords, RecordsNumberedOtherwiseAreReadByTheirLengths) {
     WriteTable();
-    const TBytes plain = TShapefileBuilder(1).Point(1, 1).Point(2, 2).Point(3, 3).Shp();
-    const TBytes padded =
-        TShapefileBuilder(1).Record(Padded(PointContent(1, 1), 8)).Point(2, 2).Point(3, 3).Shp();
+    const TBytes plain =
+        TShapefileBuilder(TShapeType::Point).Point(1, 1).Point(2, 2).Point(3, 3).Shp();
+    const TBytes padded = TShapefileBuilder(TShapeType::Point)
+                              .Record(Padded(PointContent(1, 1), 8))
+                              .Point(2, 2)
+                              .Point(3, 3)
+                              .Shp();
     for (const TBytes& good : {plain, padded})
         for (const std::vector<std::int32_t>& numbers : std::vector<std::vector<std::int32_t>>{
                  {0, 0, 0}, {0, 1, 2}, {7, 7, 9}, {1, 3, 2}, {2, 1, 3}, {3, 1, 2}}) {
@@ -453,7 +482,7 @@ TEST_F(ImportRecords, RecordsNumberedOtherwiseAreReadByTheirLengths) {
 // too short to hold its point.
 TEST_F(ImportRecords, ALyingLengthAmongRecordsAllNumberedAlikeCostsItsRecordAlone) {
     WriteTable();
-    TBytes shp = TShapefileBuilder(1)
+    TBytes shp = TShapefileBuilder(TShapeType::Point)
                      .Point(1, 1)
                      .Record(PointContent(2, 2), 6)
                      .Point(3, 3)
@@ -472,7 +501,7 @@ TEST_F(ImportRecords, RecordsLargerThanTheReadWindowChainWhateverTheirNumbers) {
     WriteTable();
     TPoints points;
     for (int i = 0; i < 70000; ++i) points.push_back({i % 100, 0});  // 1.1 MB a record
-    TShapefileBuilder shp(3);
+    TShapefileBuilder shp(TShapeType::PolyLine);
     for (int k = 0; k < 3; ++k) shp.Record(LineContent({0, 69999}, points));
     WriteFile(base_ + "shp", WithRecordNumbers(shp.Shp(), {0, 0, 0}));
     EXPECT_EQ(Import(), std::nullopt);
@@ -488,7 +517,7 @@ TEST_F(ImportRecords, RecordsLargerThanTheReadWindowChainWhateverTheirNumbers) {
 TEST_F(ImportRecords, TheDialogBreathesDuringTheSearchAndExitWaitsForTheImport) {
     WriteTable();
     const TBytes first = LineContent({0}, {{1, 1}, {2, 2}});
-    Write(TShapefileBuilder(3)
+    Write(TShapefileBuilder(TShapeType::PolyLine)
               .Record(first, std::uint32_t(first.size() / 2 - 2))
               .Gap(TBytes(400000, 0))
               .Record(LineContent({0}, {{3, 3}, {4, 4}}))
@@ -520,7 +549,7 @@ void PrintTo(const TPartsCase& c, std::ostream* out) { *out << c.name; }
 class ImportPartStarts : public ImportFixture, public ::testing::WithParamInterface<TPartsCase> {};
 
 TEST_P(ImportPartStarts, UseOnlyStartsThatIncreaseWithinThePoints) {
-    Write(TShapefileBuilder(3)
+    Write(TShapefileBuilder(TShapeType::PolyLine)
               .Record(LineContent(GetParam().starts, kFive))
               .Record(LineContent({0}, {{9, 9}})));
     WriteTable();
@@ -547,7 +576,7 @@ INSTANTIATE_TEST_SUITE_P(
 // always completes, and every part that reaches the host has vertices.
 TEST_F(ImportRecords, CorruptRecordsNeverEscapeTheImport) {
     TShapefileBuilder good =
-        TShapefileBuilder(5)
+        TShapefileBuilder(TShapeType::Polygon)
             .Record(
                 PolygonContent({0, 4}, {{0, 0}, {0, 1}, {1, 1}, {0, 0}, {5, 5}, {6, 5}, {5, 5}}))
             .Null()
@@ -569,12 +598,14 @@ TEST_F(ImportRecords, CorruptRecordsNeverEscapeTheImport) {
 }
 
 TEST_F(ImportRecords, CoordinatesBeyondFloatRangeSkipAPointAndZeroAVertex) {
-    Write(TShapefileBuilder(1).Point(1e39, 0).Point(1, -1e39).Point(3.4028235e38, 3));
+    Write(
+        TShapefileBuilder(TShapeType::Point).Point(1e39, 0).Point(1, -1e39).Point(3.4028235e38, 3));
     WriteTable();
     EXPECT_EQ(Import(), std::nullopt);
     EXPECT_THAT(Calls(), ElementsAre("Point 0 3.40282e+38 3"));
 
-    Write(TShapefileBuilder(3).Record(LineContent({0}, {{1e39, 1}, {2, -1e300}, {NAN, 3}})));
+    Write(TShapefileBuilder(TShapeType::PolyLine)
+              .Record(LineContent({0}, {{1e39, 1}, {2, -1e300}, {NAN, 3}})));
     EXPECT_EQ(Import(), std::nullopt);
     EXPECT_THAT(Calls(), ElementsAre("Line 0 [0 1|2 0|0 3]"));
 }
@@ -584,7 +615,7 @@ TEST_F(ImportRecords, LayerValuesBeyondFloatRangeSkipEveryPoint) {
     d.Layers[1].PointParam2 = 1e39;
     TRecordingHost host(d);
     InitHostServices(host.Services());
-    Write(TShapefileBuilder(1).Point(1, 1));
+    Write(TShapefileBuilder(TShapeType::Point).Point(1, 1));
     WriteTable();
     form_.TerrainCombo->SetItemIndex(1);
     EXPECT_EQ(Import(), std::nullopt);
@@ -593,7 +624,7 @@ TEST_F(ImportRecords, LayerValuesBeyondFloatRangeSkipEveryPoint) {
 }
 
 TEST_F(ImportRecords, AHostThatRefusesAShapeGetsTheNextOne) {
-    Write(TShapefileBuilder(1).Point(1, 1).Point(2, 2));
+    Write(TShapefileBuilder(TShapeType::Point).Point(1, 1).Point(2, 2));
     WriteTable();
     int refused = 0;
     host_.OnCall = [&](const THostCall& call) {
@@ -603,7 +634,7 @@ TEST_F(ImportRecords, AHostThatRefusesAShapeGetsTheNextOne) {
     EXPECT_EQ(Import(), std::nullopt);
     EXPECT_THAT(Calls(), ElementsAre("Point 0 1 1", "Point 0 2 2"));
 
-    Write(TShapefileBuilder(3).Record(LineContent({0, 1}, {{1, 1}, {2, 2}})));
+    Write(TShapefileBuilder(TShapeType::PolyLine).Record(LineContent({0, 1}, {{1, 1}, {2, 2}})));
     refused = 0;
     EXPECT_EQ(Import(), std::nullopt);
     EXPECT_THAT(Calls(), ElementsAre("Line 0 [1 1]", "Line 0 [2 2]"));
@@ -611,7 +642,7 @@ TEST_F(ImportRecords, AHostThatRefusesAShapeGetsTheNextOne) {
 }
 
 TEST_F(ImportRecords, ControlsThatCouldDisturbTheImportAreDisabledWhileItRuns) {
-    Write(TShapefileBuilder(1).Point(1, 1));
+    Write(TShapefileBuilder(TShapeType::Point).Point(1, 1));
     WriteTable();
     auto states = [&] {
         return std::vector<bool>{form_.ImportButton->Enabled(), form_.SHPFileButton->Enabled(),
@@ -641,23 +672,23 @@ TEST_F(ImportRecords, FailuresReportTheirMessageAndCleanUp) {
         std::optional<std::string> failure;
         std::vector<std::string> boxes;
     } cases[] = {
-        {"NoMainFile", [] {}, "ImportSHP (arcview, line 339)", {}},
+        {"NoMainFile", [] {}, kImportFailed, {}},
         {"ShortHeader",
          [&] {
-             TBytes b = TShapefileBuilder(1).Shp();
+             TBytes b = TShapefileBuilder(TShapeType::Point).Shp();
              b.resize(99);
              WriteFile(base_ + "shp", b);
              WriteTable();
          },
-         "ImportSHP (arcview, line 339)",
+         kImportFailed,
          {}},
         {"NoTable",
-         [&] { Write(TShapefileBuilder(1).Point(1, 1)); },
+         [&] { Write(TShapefileBuilder(TShapeType::Point).Point(1, 1)); },
          std::nullopt,
          {"E0117 Error opening ArcView dbf file"}},
         // Not a shapefile: refused before the table is looked for (there is none).
         {"BadFileCode",
-         [&] { Write(TShapefileBuilder(1).FileCode(0x0A270000).Point(1, 1)); },
+         [&] { Write(TShapefileBuilder(TShapeType::Point).FileCode(0x0A270000).Point(1, 1)); },
          std::nullopt,
          {"E0115 File is not an ArcView SHP file - Invalid magic number"}},
     };
@@ -683,8 +714,8 @@ TEST_F(ImportRecords, FailuresReportTheirMessageAndCleanUp) {
 // extension's case vary. The other data set's names sort first, so a lookup that ignores the
 // case of the whole name would take its files.
 TEST_F(ImportRecords, CompanionFilesKeepTheChosenNameWhateverTheCaseOfTheirExtension) {
-    TShapefileBuilder own = TShapefileBuilder(1).Point(1, 0).Point(2, 0);
-    TShapefileBuilder other = TShapefileBuilder(1).Point(8, 0).Point(9, 0);
+    TShapefileBuilder own = TShapefileBuilder(TShapeType::Point).Point(1, 0).Point(2, 0);
+    TShapefileBuilder other = TShapefileBuilder(TShapeType::Point).Point(8, 0).Point(9, 0);
     auto e = own.Entries();
     Write(own);
     WriteFile(base_ + "shx", own.Shx({e[1], e[0]}));  // its own index, in reverse order
@@ -703,11 +734,11 @@ TEST_F(ImportRecords, CompanionFilesKeepTheChosenNameWhateverTheCaseOfTheirExten
 #endif
 
 TEST_F(ImportRecords, AGoodFileImportsAfterOneWithABadFileCode) {
-    Write(TShapefileBuilder(1).FileCode(9994 << 8).Point(1, 1));
+    Write(TShapefileBuilder(TShapeType::Point).FileCode(9994 << 8).Point(1, 1));
     WriteTable();
     EXPECT_EQ(Import(), std::nullopt);
     EXPECT_THAT(Calls(), IsEmpty());
-    Write(TShapefileBuilder(1).Point(1, 1));
+    Write(TShapefileBuilder(TShapeType::Point).Point(1, 1));
     EXPECT_EQ(Import(), std::nullopt);
     EXPECT_THAT(Calls(), ElementsAre("Point 0 1 1"));
     EXPECT_EQ(Count(), "Completed");

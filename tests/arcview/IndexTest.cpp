@@ -15,7 +15,11 @@ protected:
     // Read front to back, the gap's first bytes look like a record longer than the file, so
     // the record after the gap is looked for.
     TShapefileBuilder EditedInPlace() const {
-        return TShapefileBuilder(1).Point(1, 1).Gap(TBytes(28, 0xFF)).Point(2, 2).Point(3, 3);
+        return TShapefileBuilder(TShapeType::Point)
+            .Point(1, 1)
+            .Gap(TBytes(28, 0xFF))
+            .Point(2, 2)
+            .Point(3, 3);
     }
 };
 
@@ -34,7 +38,8 @@ TEST_F(ImportIndex, AFileWithAGapImportsWholeWithItsIndexAndWithout) {
 }
 
 TEST_F(ImportIndex, RecordsComeInIndexOrderEachComparedWithTheRowOfItsNumber) {
-    TShapefileBuilder file = TShapefileBuilder(1).Point(1, 0).Point(2, 0).Point(3, 0);
+    TShapefileBuilder file =
+        TShapefileBuilder(TShapeType::Point).Point(1, 0).Point(2, 0).Point(3, 0);
     auto e = file.Entries();
     Write(file);
     WriteFile(base_ + "shx", file.Shx({e[2], e[0], e[1]}));
@@ -47,7 +52,7 @@ TEST_F(ImportIndex, RecordsComeInIndexOrderEachComparedWithTheRowOfItsNumber) {
 }
 
 TEST_F(ImportIndex, AnIndexThatCannotServeFallsBackToTheFileOrder) {
-    TShapefileBuilder file = TShapefileBuilder(1).Point(1, 0).Point(2, 0);
+    TShapefileBuilder file = TShapefileBuilder(TShapeType::Point).Point(1, 0).Point(2, 0);
     auto e = file.Entries();
     TBytes reversed = file.Shx({e[1], e[0]});
     TBytes badCode = reversed;
@@ -65,7 +70,8 @@ TEST_F(ImportIndex, AnIndexThatCannotServeFallsBackToTheFileOrder) {
 }
 
 TEST_F(ImportIndex, AnEntryThatDisagreesWithTheFileSendsNothingForItsRecord) {
-    TShapefileBuilder file = TShapefileBuilder(1).Point(1, 0).Point(2, 0).Point(3, 0);
+    TShapefileBuilder file =
+        TShapefileBuilder(TShapeType::Point).Point(1, 0).Point(2, 0).Point(3, 0);
     auto e = file.Entries();
     const std::uint32_t fileWords = std::uint32_t(file.Shp().size() / 2);
     Write(file);
@@ -99,15 +105,15 @@ TEST_F(ImportIndex, PointsBackToBackAreCheckedRecordByRecord) {
         if (r % 101 == 3) return kBeyondFloat;
         return kNone;
     };
-    TShapefileBuilder file(1);
+    TShapefileBuilder file(TShapeType::Point);
     TDbfBuilder table;
     table.Add({"NAME", 'C', 4});
     for (int r = 0; r < kRecords; ++r) {
         const TFault fault = faultOf(r);
         TBytes content = PointContent(fault == kBeyondFloat ? 1e300 : r, -r,
-                                      fault == kNullType   ? 0
-                                      : fault == kLineType ? 3
-                                                           : 1);
+                                      fault == kNullType   ? TShapeType::Null
+                                      : fault == kLineType ? TShapeType::PolyLine
+                                                           : TShapeType::Point);
         // The header claims another length; the index keeps the true one.
         file.Record(content,
                     fault == kOtherLength ? std::optional<std::uint32_t>(12) : std::nullopt);

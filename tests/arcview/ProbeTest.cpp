@@ -12,11 +12,11 @@ const std::string kE0115 = "E0115 File is not an ArcView SHP file - Invalid magi
 const std::string kE0116 = "E0116 ArcView SHP file does not contain points or polygons";
 const std::string kE0117 = "E0117 Error opening ArcView dbf file";
 const std::string kVersion = "ArcView SHP file not version 1000";
-const std::string kProbeFailed = "ParseSHPFile (arcview, line 413)";
 const std::vector<std::string> kFreshColumns{"Select All"};
 
 struct THeaderFields {
-    std::optional<std::int32_t> FileCode{}, Version{}, ShapeType{};
+    std::optional<std::int32_t> FileCode{}, Version{};
+    std::optional<TShapeType> ShapeType{};
 };
 
 struct TProbeCase {
@@ -75,18 +75,19 @@ INSTANTIATE_TEST_SUITE_P(
                    -1},
         TProbeCase{"OldVersionStillProbed", {.Version = 999}, true, {kVersion}, "Arc", kColumns, 0},
         TProbeCase{"OldVersionAndMultiPoint",
-                   {.Version = 999, .ShapeType = 8},
+                   {.Version = 999, .ShapeType = kMultiPoint},
                    true,
                    {kVersion, kE0116},
                    "",
                    kFreshColumns,
                    -1},
-        TProbeCase{"MultiPoint", {.ShapeType = 8}, true, {kE0116}, "", kFreshColumns, -1},
-        TProbeCase{"PointZ", {.ShapeType = 11}, true, {kE0116}, "", kFreshColumns, -1},
-        TProbeCase{"PolyLineZ", {.ShapeType = 13}, true, {kE0116}, "", kFreshColumns, -1},
-        TProbeCase{"PolygonZ", {.ShapeType = 15}, true, {kE0116}, "", kFreshColumns, -1},
-        TProbeCase{"PointType", {.ShapeType = 1}, true, {}, "Point", kColumns, 0},
-        TProbeCase{"PolygonType", {.ShapeType = 5}, true, {}, "Polygon", kColumns, 0},
+        TProbeCase{"MultiPoint", {.ShapeType = kMultiPoint}, true, {kE0116}, "", kFreshColumns, -1},
+        TProbeCase{"PointZ", {.ShapeType = kPointZ}, true, {kE0116}, "", kFreshColumns, -1},
+        TProbeCase{"PolyLineZ", {.ShapeType = kPolyLineZ}, true, {kE0116}, "", kFreshColumns, -1},
+        TProbeCase{"PolygonZ", {.ShapeType = kPolygonZ}, true, {kE0116}, "", kFreshColumns, -1},
+        TProbeCase{"PointType", {.ShapeType = TShapeType::Point}, true, {}, "Point", kColumns, 0},
+        TProbeCase{
+            "PolygonType", {.ShapeType = TShapeType::Polygon}, true, {}, "Polygon", kColumns, 0},
         TProbeCase{"NoTable", {}, false, {kE0117}, "Arc", {}, -1}),
     [](const auto& info) { return std::string(info.param.Name); });
 

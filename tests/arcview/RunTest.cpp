@@ -216,7 +216,7 @@ TEST_F(PluginRun, AFailureInAHandlerIsShownAndTheRunGoesOn) {
                       stillOpen = FArcview->Showing();
                   }),
               1);
-    EXPECT_EQ(ui_->MessageBoxes(), std::vector<std::string>{"ParseSHPFile (arcview, line 413)"});
+    EXPECT_EQ(ui_->MessageBoxes(), std::vector<std::string>{kProbeFailed});
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(Entries().back(), "EndRun");
 }

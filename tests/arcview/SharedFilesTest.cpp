@@ -30,11 +30,11 @@ using namespace testsupport;
 
 const std::string kE0117 = "E0117 Error opening ArcView dbf file";
 
-using RecordingCounts = TRecordingHost::Counts;
+using TRecordingCounts = TRecordingHost::TCounts;
 
 // What a layer of the sample must deliver when imported whole.
-RecordingCounts Expected(const sample::TSampleLayer& layer) {
-    RecordingCounts counts;
+TRecordingCounts Expected(const sample::TSampleLayer& layer) {
+    TRecordingCounts counts;
     for (const sample::TShape& shape : layer.Shapes.Shapes)
         for (const auto& part : shape.Parts) {
             if (layer.Shapes.Kind == sample::TShapeType::Point) ++counts.Points;
@@ -46,7 +46,7 @@ RecordingCounts Expected(const sample::TSampleLayer& layer) {
     return counts;
 }
 
-std::string Describe(const RecordingCounts& c) {
+std::string Describe(const TRecordingCounts& c) {
     std::ostringstream out;
     out << c.Points << " points, " << c.Lines << " lines, " << c.Polygons << " polygons, "
         << c.Vertices << " vertices";
@@ -118,7 +118,7 @@ protected:
                 files.push_back(ReadFile(base + extension));
             ui_->ClearMessageBoxes();
             host_.ClearCalls();
-            const RecordingCounts before = host_.GetCounts();
+            const TRecordingCounts before = host_.GetCounts();
 
             Choose(base + "shp");
             const auto& columns = form_.SelectColCombo->Items();
@@ -136,7 +136,7 @@ protected:
             if (!Boxes().empty()) problems += layer.Name + ": message " + Boxes().front() + "; ";
             if (form_.ImportCountEdit->Text() != "Completed")
                 problems += layer.Name + ": count shows " + form_.ImportCountEdit->Text() + "; ";
-            RecordingCounts got = host_.GetCounts();
+            TRecordingCounts got = host_.GetCounts();
             got.Points -= before.Points;
             got.Lines -= before.Lines;
             got.Polygons -= before.Polygons;

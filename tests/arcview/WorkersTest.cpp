@@ -67,7 +67,7 @@ protected:
         return outcomes;
     }
 
-    TShapefileBuilder shp_{3};
+    TShapefileBuilder shp_{TShapeType::PolyLine};
     TDbfBuilder table_;
 };
 
@@ -93,10 +93,10 @@ TEST_P(ImportThroughIndex, SendsWhatTheFileReadFrontToBackSends) {
 // leave the records back to back with one length, so they are decoded many at a time.
 TEST_P(ImportThroughIndex, PointsComeAsTheFileReadFrontToBackGivesThem) {
     for (const bool pointLength : {false, true}) {
-        shp_ = TShapefileBuilder(1);
+        shp_ = TShapefileBuilder(TShapeType::Point);
         for (int r = 0; r < 120; ++r) {
             if (r % 17 == 3)
-                pointLength ? shp_.Record(PointContent(r, -r, 0)) : shp_.Null();
+                pointLength ? shp_.Record(PointContent(r, -r, TShapeType::Null)) : shp_.Null();
             else
                 shp_.Point(r % 11 == 5 ? 1e300 : r + 0.5, -r);
         }
@@ -125,7 +125,7 @@ TEST_P(ImportThroughIndex, AFailingRowEndsTheImportWhereItFails) {
     Select("BUILT", "");
     const auto [frontToBack, indexed] = ImportBothWays();
     EXPECT_EQ(indexed, frontToBack);
-    EXPECT_EQ(indexed.failure, "ImportSHP (arcview, line 339)");
+    EXPECT_EQ(indexed.failure, kImportFailed);
     EXPECT_EQ(indexed.count, "91");
     EXPECT_EQ(shp::ImportWorkersAlive(), 0);
 }
@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(Workers, ImportThroughIndex,
 // The tuning decides which files get workers: by the main file's size and its records' average
 // size, the shipped one none for a file of a few records.
 TEST_F(ImportFixture, TheTuningDecidesWhichFilesGetWorkers) {
-    TShapefileBuilder shp(3);
+    TShapefileBuilder shp(TShapeType::PolyLine);
     for (int r = 0; r < 20; ++r) shp.Record(LineContent({0}, TPoints(40, {double(r), 1.0})));
     Write(shp, true);
     WriteTable();

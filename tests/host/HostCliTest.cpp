@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "host/HostOptions.h"
+#include "host/HostProgram.h"
 #include "host/Script.h"
 #include "host/Svg.h"
 #include "tests/support/Raises.h"
@@ -261,12 +262,12 @@ std::int32_t ORV_STDCALL ReturnResult() { return gRunResult; }
 class TFakePerformer : public TScriptPerformer {
 public:
     bool ShowsBox = false, OpensDialog = false;
-    void Start(const TScript& script, const std::string& name, THostSession& session) override {
+    void Start(const TScript& script, const std::string& name, TRecordedRun& session) override {
         script_ = script;
         name_ = name;
         session_ = &session;
     }
-    void StartUnscripted(THostSession& session) override { session_ = &session; }
+    void StartUnscripted(TRecordedRun& session) override { session_ = &session; }
     bool AnswersUnscriptedBoxes() const override { return Answers; }
     bool Answers = true;
     TScriptOutcome Finish() override {
@@ -278,7 +279,7 @@ public:
 private:
     TScript script_;
     std::string name_;
-    THostSession* session_ = nullptr;
+    TRecordedRun* session_ = nullptr;
 };
 
 TEST(HostProgram, ExitsNonZeroForARunThatFailedSilentlyOrLeftItsScriptUndone) {

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/HandlerFailures.h"
 #include "tests/support/TestFiles.h"
 #include "tools/ShapeWriter.h"
 
@@ -37,6 +38,9 @@ using testsupport::DbfHeaderLength;
 using testsupport::DbfRecordOffset;
 using testsupport::IndexEntryOffset;
 using testsupport::InsertZeros;
+using testsupport::kImportFailed;
+using testsupport::kListingFailed;
+using testsupport::kProbeFailed;
 using testsupport::PartVertexOffset;
 using testsupport::PutText;
 using testsupport::ReadFile;
@@ -111,59 +115,33 @@ struct TRow {
     TList Columns = std::nullopt, Values = std::nullopt;  // the lists, where the row is about them
 };
 
-std::vector<TRow> Rows() {
-    auto points = [](std::function<void(TSet&)> damage) {
-        return [damage] {
-            TSet s = Points();
-            damage(s);
-            return s;
-        };
+// The valid sets with one damage each, made when the row's files are written.
+std::function<TSet()> DamagedPoints(std::function<void(TSet&)> damage) {
+    return [damage] {
+        TSet s = Points();
+        damage(s);
+        return s;
     };
-    auto lines = [](std::function<void(TSet&)> damage) {
-        return [damage] {
-            TSet s = Lines();
-            damage(s);
-            return s;
-        };
+}
+std::function<TSet()> DamagedLines(std::function<void(TSet&)> damage) {
+    return [damage] {
+        TSet s = Lines();
+        damage(s);
+        return s;
     };
-    // The points' table with its header made longer by `extra` bytes after the descriptors,
-    // the header length saying so: padding, a backlink, or a byte too many.
-    auto longerTableHeader = [&](std::uint16_t extra) {
-        return points([extra](TSet& s) {
-            const std::size_t header = DbfHeaderLength(s.Dbf);
-            InsertZeros(s.Dbf, header, extra);
-            PatchU16LE(s.Dbf, kDbfHeaderLengthAt, std::uint16_t(header + extra));
-        });
-    };
-    // The points with a table of `fields` columns F1, F2, ..., the last holding the names:
-    // more than 1022 fields need a header longer than a signed 16-bit length can say.
-    auto wide = [&](int fields, int width) {
-        return points([fields, width](TSet& s) {
-            TDbfTable table;
-            for (int i = 1; i <= fields; ++i)
-                table.Columns.push_back({"F" + std::to_string(i), 'C', width});
-            for (const std::string& name : kNames) {
-                table.Rows.push_back({false, std::vector<std::string>(std::size_t(fields), "x")});
-                table.Rows.back().Cells.back() = name;
-            }
-            s.Dbf = DbfBytes(table);
-        });
-    };
-    auto wideColumns = [](int fields) {
-        std::vector<std::string> columns{"Select All"};
-        for (int i = 1; i <= fields; ++i) columns.push_back("F" + std::to_string(i));
-        return columns;
-    };
-    // The points with one file replaced by something that is no file.
-    auto special = [&](TKind TSet::*which, TKind kind) {
-        return points([which, kind](TSet& s) { s.*which = kind; });
-    };
-    auto notATable = [&](const char* name, TKind kind) {
-        return TRow{name, special(&TSet::DbfKind, kind), "import", {kE0117, kE0117}, "",
-                    "",   std::vector<std::string>{}};
-    };
-    const std::vector<std::string> kNotOpened{"ParseSHPFile (arcview, line 413)",
-                                              "ImportSHP (arcview, line 339)"};
+}
+// The points with one file replaced by something that is no file.
+std::function<TSet()> NotAFile(TKind TSet::*which, TKind kind) {
+    return DamagedPoints([which, kind](TSet& s) { s.*which = kind; });
+}
+
+// The main file: its records' lengths, counts, coordinates and types, its header, what lies
+// under its name, and the walk without an index after records rewritten or lengths that lie.
+std::vector<TRow> MainFileRows() {
+    const auto points = &DamagedPoints;
+    const auto lines = &DamagedLines;
+    const auto special = &NotAFile;
+    const std::vector<std::string> kNotOpened{kProbeFailed, kImportFailed};
     const double kNaN = std::numeric_limits<double>::quiet_NaN();
     const double kInf = std::numeric_limits<double>::infinity();
     const std::string kLine1 = "L[[10,10],[11,11]] L[[12,12],[13,13],[14,14]]";
@@ -174,6 +152,33 @@ std::vector<TRow> Rows() {
             PatchI32BE(s.Shp, Record(s, r) + kContentLengthAt, words);
         });
     };
+    // The points numbered 1, 3, 2 in file order, as an edit in place that wrote record 2 again
+    // at the end of the file leaves them.
+    auto rewrittenAtEnd = [](std::function<void(TSet&)> index) {
+        return [index] {
+            TSet s = Points();
+            s.Shp = WithRecordNumbers(s.Shp, {1, 3, 2});
+            index(s);
+            return s;
+        };
+    };
+    // Six polylines of one part each, the first with a Content Length that lies and, after its
+    // content, a stale head of record 2 or forged heads of record 2 that lead nowhere.
+    auto sixLines = [](std::size_t forged, bool stale) {
+        return [=] {
+            TShapeFile file{TShapeType::PolyLine, {}};
+            TDbfTable table{{{"NAME", 'C', 8}}, {}};
+            for (int k = 1; k <= 6; ++k) {
+                file.Shapes.push_back({{{{double(k), 0}, {double(k), 1}}}});
+                table.Rows.push_back({false, {"line" + std::to_string(k)}});
+            }
+            TSet s{WithForgedHeads(ShpBytes(file), forged, stale), {}, DbfBytes(table)};
+            s.HasShx = false;
+            return s;
+        };
+    };
+    const std::string kFiveLines =
+        "L[[2,0],[2,1]] L[[3,0],[3,1]] L[[4,0],[4,1]] L[[5,0],[5,1]] L[[6,0],[6,1]]";
     return {
         // Main files read without an index: the walk follows the Content Lengths, and where
         // one leads to no record head the next record is looked for, so a lying length costs
@@ -261,13 +266,17 @@ std::vector<TRow> Rows() {
          "L[[0,0],[1,1],[2,2]] L[[10,10],[11,11]] L[[12,12],[13,0],[14,14]]"},
         // A record of another type than the file's sends nothing.
         {"shp-record-type-polyline-in-points",
-         points([](TSet& s) { PatchI32LE(s.Shp, Record(s, 1) + kOwnTypeAt, 3); }),
+         points([](TSet& s) {
+             PatchI32LE(s.Shp, Record(s, 1) + kOwnTypeAt, std::int32_t(TShapeType::PolyLine));
+         }),
          "import",
          {},
          "Completed",
          "P1,2 P5,6"},
         {"shp-record-type-polygon-in-lines",
-         lines([](TSet& s) { PatchI32LE(s.Shp, Record(s, 0) + kOwnTypeAt, 5); }),
+         lines([](TSet& s) {
+             PatchI32LE(s.Shp, Record(s, 0) + kOwnTypeAt, std::int32_t(TShapeType::Polygon));
+         }),
          "import",
          {},
          "Completed",
@@ -293,7 +302,9 @@ std::vector<TRow> Rows() {
         // The probe refuses these; Import stays usable, and the import reads a type it does not
         // know as records of nothing.
         {"shp-header-type-multipoint",
-         points([](TSet& s) { PatchI32LE(s.Shp, kShapeTypeAt, 8); }),
+         points([](TSet& s) {
+             PatchI32LE(s.Shp, kShapeTypeAt, std::int32_t(testsupport::kMultiPoint));
+         }),
          "import",
          {kE0116},
          "Completed",
@@ -304,7 +315,45 @@ std::vector<TRow> Rows() {
          {kE0115, kE0115},
          "",
          ""},
+        // Not a file: a FIFO would wait for a writer and a device never end. Each is told at
+        // once as a main file that cannot be read, by the probe's and the import's failure.
+        {"shp-fifo", special(&TSet::ShpKind, TKind::Fifo), "import", kNotOpened, "", ""},
+        {"shp-device", special(&TSet::ShpKind, TKind::Device), "import", kNotOpened, "", ""},
+        // The walk without an index over files whose lengths chain while their numbers do not,
+        // and over bytes inside a lying record that look like the next record's head.
+        {"shp-rewritten-at-end-no-index",
+         rewrittenAtEnd([](TSet& s) { s.HasShx = false; }),
+         "import",
+         {},
+         "Completed",
+         kAllPoints},
+        {"shp-rewritten-at-end-index-file-code",
+         rewrittenAtEnd([](TSet& s) { PatchI32BE(s.Shx, kFileCodeAt, 9995); }),
+         "import",
+         {},
+         "Completed",
+         kAllPoints},
+        // The stale head reaches the end of the file; the real record 2 leads on to record 3.
+        {"shp-stale-head-in-lying-record",
+         sixLines(0, true),
+         "import",
+         {},
+         "Completed",
+         kFiveLines},
+        {"shp-million-forged-heads-in-lying-record",
+         sixLines(1000000, false),
+         "import",
+         {},
+         "Completed",
+         kFiveLines},
+    };
+}
 
+// The index, and what lies under its name.
+std::vector<TRow> IndexRows() {
+    const auto points = &DamagedPoints;
+    const auto special = &NotAFile;
+    return {
         // The index: an entry that points outside the records, or at bytes whose header does
         // not repeat its Content Length, sends nothing and the next entry is still read.
         {"shx-offset-beyond-end",
@@ -363,7 +412,61 @@ std::vector<TRow> Rows() {
          {},
          "Completed",
          kAllPoints},
+        // Not a file: an index that cannot be read is not used.
+        {"shx-fifo", special(&TSet::ShxKind, TKind::Fifo), "import", {}, "Completed", kAllPoints},
+        {"shx-folder",
+         special(&TSet::ShxKind, TKind::Folder),
+         "import",
+         {},
+         "Completed",
+         kAllPoints},
+        {"shx-device",
+         special(&TSet::ShxKind, TKind::Device),
+         "import",
+         {},
+         "Completed",
+         kAllPoints},
+    };
+}
 
+// The table: its header, record length and count, its rows' values, its width, and what lies
+// under its name.
+std::vector<TRow> TableFileRows() {
+    const auto points = &DamagedPoints;
+    const auto special = &NotAFile;
+    // The points' table with its header made longer by `extra` bytes after the descriptors,
+    // the header length saying so: padding, a backlink, or a byte too many.
+    auto longerTableHeader = [&](std::uint16_t extra) {
+        return points([extra](TSet& s) {
+            const std::size_t header = DbfHeaderLength(s.Dbf);
+            InsertZeros(s.Dbf, header, extra);
+            PatchU16LE(s.Dbf, kDbfHeaderLengthAt, std::uint16_t(header + extra));
+        });
+    };
+    // The points with a table of `fields` columns F1, F2, ..., the last holding the names:
+    // more than 1022 fields need a header longer than a signed 16-bit length can say.
+    auto wide = [&](int fields, int width) {
+        return points([fields, width](TSet& s) {
+            TDbfTable table;
+            for (int i = 1; i <= fields; ++i)
+                table.Columns.push_back({"F" + std::to_string(i), 'C', width});
+            for (const std::string& name : kNames) {
+                table.Rows.push_back({false, std::vector<std::string>(std::size_t(fields), "x")});
+                table.Rows.back().Cells.back() = name;
+            }
+            s.Dbf = DbfBytes(table);
+        });
+    };
+    auto wideColumns = [](int fields) {
+        std::vector<std::string> columns{"Select All"};
+        for (int i = 1; i <= fields; ++i) columns.push_back("F" + std::to_string(i));
+        return columns;
+    };
+    auto notATable = [&](const char* name, TKind kind) {
+        return TRow{name, special(&TSet::DbfKind, kind), "import", {kE0117, kE0117}, "",
+                    "",   std::vector<std::string>{}};
+    };
+    return {
         // Tables. The third shape meets the third row: "gamma" imports (5,6) alone.
         {"dbf-header-length-below-32",
          points([](TSet& s) { PatchU16LE(s.Dbf, kDbfHeaderLengthAt, 20); }),
@@ -502,7 +605,7 @@ std::vector<TRow> Rows() {
         {"dbf-garbage-date",
          points([](TSet& s) { PutText(s.Dbf, DbfCellOffset(s.Dbf, 1, "DAY"), "2020AB01"); }),
          "column DAY\nimport",
-         {"SelectColComboChange (arcview, line 466)", "ImportSHP (arcview, line 339)"},
+         {kListingFailed, kImportFailed},
          "2",
          "",
          kColumns,
@@ -524,7 +627,6 @@ std::vector<TRow> Rows() {
          "P5,6",
          kColumns,
          std::vector<std::string>{"alpha", "gamma"}},
-
         // Wide tables, up to the most fields a header can describe; the widest records are
         // longer than a header's record length can state.
         {"dbf-fields-1023",
@@ -543,29 +645,17 @@ std::vector<TRow> Rows() {
          "P5,6",
          wideColumns(2046),
          kNames},
-
-        // Not files: a FIFO would wait for a writer and a device never end. Each is told as a
-        // file that cannot be read, at once: a main file by the probe's and the import's
-        // failure, a table by E0117; an index that cannot be read is not used.
-        {"shp-fifo", special(&TSet::ShpKind, TKind::Fifo), "import", kNotOpened, "", ""},
-        {"shp-device", special(&TSet::ShpKind, TKind::Device), "import", kNotOpened, "", ""},
-        {"shx-fifo", special(&TSet::ShxKind, TKind::Fifo), "import", {}, "Completed", kAllPoints},
-        {"shx-folder",
-         special(&TSet::ShxKind, TKind::Folder),
-         "import",
-         {},
-         "Completed",
-         kAllPoints},
-        {"shx-device",
-         special(&TSet::ShxKind, TKind::Device),
-         "import",
-         {},
-         "Completed",
-         kAllPoints},
+        // Not a file: a table that cannot be read is told at once, by E0117.
         notATable("dbf-fifo", TKind::Fifo),
         notATable("dbf-folder", TKind::Folder),
         notATable("dbf-device", TKind::Device),
+    };
+}
 
+// The files' names: one set found from another's name whatever the case of its extension.
+std::vector<TRow> NameRows() {
+    const auto points = &DamagedPoints;
+    return {
         // Extensions in capitals find each other whatever the case of the chosen name.
         {"ext-upper-case",
          points([](TSet& s) {
@@ -593,69 +683,11 @@ std::vector<TRow> Rows() {
     };
 }
 
-// The walk without an index over files whose lengths chain while their numbers do not, and
-// over bytes inside a lying record that look like the next record's head.
-std::vector<TRow> WalkRows() {
-    // The points numbered 1, 3, 2 in file order, as an edit in place that wrote record 2 again
-    // at the end of the file leaves them.
-    auto rewrittenAtEnd = [](std::function<void(TSet&)> index) {
-        return [index] {
-            TSet s = Points();
-            s.Shp = WithRecordNumbers(s.Shp, {1, 3, 2});
-            index(s);
-            return s;
-        };
-    };
-    // Six polylines of one part each, the first with a Content Length that lies and, after its
-    // content, a stale head of record 2 or forged heads of record 2 that lead nowhere.
-    auto sixLines = [](std::size_t forged, bool stale) {
-        return [=] {
-            TShapeFile file{TShapeType::PolyLine, {}};
-            TDbfTable table{{{"NAME", 'C', 8}}, {}};
-            for (int k = 1; k <= 6; ++k) {
-                file.Shapes.push_back({{{{double(k), 0}, {double(k), 1}}}});
-                table.Rows.push_back({false, {"line" + std::to_string(k)}});
-            }
-            TSet s{WithForgedHeads(ShpBytes(file), forged, stale), {}, DbfBytes(table)};
-            s.HasShx = false;
-            return s;
-        };
-    };
-    const std::string kFiveLines =
-        "L[[2,0],[2,1]] L[[3,0],[3,1]] L[[4,0],[4,1]] L[[5,0],[5,1]] L[[6,0],[6,1]]";
-    return {
-        {"shp-rewritten-at-end-no-index",
-         rewrittenAtEnd([](TSet& s) { s.HasShx = false; }),
-         "import",
-         {},
-         "Completed",
-         kAllPoints},
-        {"shp-rewritten-at-end-index-file-code",
-         rewrittenAtEnd([](TSet& s) { PatchI32BE(s.Shx, kFileCodeAt, 9995); }),
-         "import",
-         {},
-         "Completed",
-         kAllPoints},
-        // The stale head reaches the end of the file; the real record 2 leads on to record 3.
-        {"shp-stale-head-in-lying-record",
-         sixLines(0, true),
-         "import",
-         {},
-         "Completed",
-         kFiveLines},
-        {"shp-million-forged-heads-in-lying-record",
-         sixLines(1000000, false),
-         "import",
-         {},
-         "Completed",
-         kFiveLines},
-    };
-}
-
 // Every row of the table, each group of rows after the one before.
 std::vector<TRow> TableRows() {
-    std::vector<TRow> rows = Rows();
-    for (TRow& row : WalkRows()) rows.push_back(std::move(row));
+    std::vector<TRow> rows;
+    for (auto group : {MainFileRows, IndexRows, TableFileRows, NameRows})
+        for (TRow& row : group()) rows.push_back(std::move(row));
     return rows;
 }
 

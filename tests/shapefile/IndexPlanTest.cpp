@@ -71,7 +71,7 @@ TEST(IndexPlan, ARunIsBackToBackOnlyWhereItsEntriesProveIt) {
     };
     TTempFolder dir;
     for (const TPlanCase& c : cases) {
-        WriteFile(dir.Path("plan.shx"), TShapefileBuilder(1).Shx(c.Entries));
+        WriteFile(dir.Path("plan.shx"), TShapefileBuilder(TShapeType::Point).Shx(c.Entries));
         shp::TIndexFile index = shp::OpenIndex(dir.Path("plan.shx"));
         ASSERT_TRUE(index.stream) << c.Name;
         int row = 0;

@@ -72,7 +72,7 @@ TEST(DecodeParts, EveryRecordAfterTheLargestReadsItsStartsIntoTheSameRoom) {
         {"no parts", {}, 6, {}},
         {"points before the first part", {2, 4}, 6, {2, 2}},
     };
-    TShapefileBuilder shp(3);
+    TShapefileBuilder shp(TShapeType::PolyLine);
     constexpr int kRepeats = 50;
     for (int r = 0; r < kRepeats; ++r)
         for (const TDecodeCase& c : cases) shp.Record(LineContent(c.Starts, Line(c.Points)));
@@ -87,7 +87,8 @@ TEST(DecodeParts, EveryRecordAfterTheLargestReadsItsStartsIntoTheSameRoom) {
     auto decode = [&](TCountingSink& sink) {
         const auto [offsetWords, contentWords] = entries[record++];
         window.MoveTo(2 * std::int64_t(offsetWords) + std::int64_t(shp::kRecordHeaderSize));
-        shp::DecodeParts(window, 2 * std::int64_t(contentWords), 3, starts, sink);
+        shp::DecodeParts(window, 2 * std::int64_t(contentWords), std::int32_t(TShapeType::PolyLine),
+                         starts, sink);
     };
 
     for (const TDecodeCase& c : cases) {

@@ -20,6 +20,7 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/HeadlessBackend.h"
 #include "platform/ui/Label.h"
+#include "tests/support/HandlerFailures.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestFiles.h"
 #include "tools/ShapeWriter.h"

@@ -26,8 +26,8 @@ void AppendF64LE(TBytes& b, double v) { sample::PatchF64LE(b, Grow(b, 8), v); }
 
 // The header the tools' writer gives a file without records, under another file code and
 // shape type where asked.
-TBytes MainHeader(std::int32_t fileCode, std::int32_t shapeType) {
-    TBytes b = sample::ShpBytes({sample::TShapeType(shapeType), {}});
+TBytes MainHeader(std::int32_t fileCode, TShapeType shapeType) {
+    TBytes b = sample::ShpBytes({shapeType, {}});
     return WithFileCode(std::move(b), fileCode);
 }
 
@@ -75,8 +75,8 @@ TBytes WithVersion(TBytes shp, std::int32_t version) {
     sample::PatchI32LE(shp, kVersionAt, version);
     return shp;
 }
-TBytes WithShapeType(TBytes shp, std::int32_t type) {
-    sample::PatchI32LE(shp, kShapeTypeAt, type);
+TBytes WithShapeType(TBytes shp, TShapeType type) {
+    sample::PatchI32LE(shp, kShapeTypeAt, std::int32_t(type));
     return shp;
 }
 TBytes CutAt(TBytes bytes, std::size_t size) {
@@ -98,7 +98,7 @@ TBytes WithForgedHeads(TBytes shp, std::size_t forged, bool stale) {
         return std::uint32_t(shp.at(at)) << 24 | std::uint32_t(shp.at(at + 1)) << 16 |
                std::uint32_t(shp.at(at + 2)) << 8 | std::uint32_t(shp.at(at + 3));
     };
-    const std::int32_t type = std::int32_t(word(kShapeTypeAt) >> 24);  // little-endian, below 256
+    const auto type = TShapeType(word(kShapeTypeAt) >> 24);  // little-endian, below 256
     const std::uint32_t words = word(kHeaderSize + kContentLengthAt);
     const std::size_t end = kHeaderSize + kRecordHeaderSize + 2 * std::size_t(words);
 
@@ -106,8 +106,8 @@ TBytes WithForgedHeads(TBytes shp, std::size_t forged, bool stale) {
     if (stale) {
         AppendI32BE(region, 2);
         AppendI32BE(region, 0);  // its length, once the file's size is known
-        const TBytes old =
-            type == 1 ? PointContent(7, 7) : PartsContent(type, {0}, {{7, 7}, {8, 8}});
+        const TBytes old = type == TShapeType::Point ? PointContent(7, 7)
+                                                     : PartsContent(type, {0}, {{7, 7}, {8, 8}});
         region.insert(region.end(), old.begin(), old.end());
     }
     // Each forged head's length leads to the length word of the head half of them further on,
@@ -125,7 +125,7 @@ TBytes WithForgedHeads(TBytes shp, std::size_t forged, bool stale) {
         sample::PatchI32BE(region, at, 2);
         sample::PatchI32BE(region, at + kContentLengthAt,
                            std::int32_t((target - at - kRecordHeaderSize) / 2));
-        sample::PatchI32LE(region, at + kOwnTypeAt, type);
+        sample::PatchI32LE(region, at + kOwnTypeAt, std::int32_t(type));
     }
     shp.insert(shp.begin() + std::ptrdiff_t(end), region.begin(), region.end());
 
@@ -202,9 +202,9 @@ TBytes WithTextAt(TBytes bytes, std::size_t at, const std::string& text) {
     return bytes;
 }
 
-TBytes PointContent(double x, double y, std::int32_t type) {
+TBytes PointContent(double x, double y, TShapeType type) {
     TBytes c;
-    AppendI32LE(c, type);
+    AppendI32LE(c, std::int32_t(type));
     AppendF64LE(c, x);
     AppendF64LE(c, y);
     return c;
@@ -212,11 +212,10 @@ TBytes PointContent(double x, double y, std::int32_t type) {
 
 TBytes NullContent() { return TBytes{0, 0, 0, 0}; }
 
-TBytes PartsContent(std::int32_t type, const std::vector<std::int32_t>& parts,
-                    const TPoints& points, std::optional<std::int32_t> numParts,
-                    std::optional<std::int32_t> numPoints) {
+TBytes PartsContent(TShapeType type, const std::vector<std::int32_t>& parts, const TPoints& points,
+                    std::optional<std::int32_t> numParts, std::optional<std::int32_t> numPoints) {
     TBytes c;
-    AppendI32LE(c, type);
+    AppendI32LE(c, std::int32_t(type));
     for (int i = 0; i < 4; ++i) AppendF64LE(c, 0.0);  // box: not read
     AppendI32LE(c, numParts.value_or(std::int32_t(parts.size())));
     AppendI32LE(c, numPoints.value_or(std::int32_t(points.size())));
@@ -278,7 +277,7 @@ TBytes TShapefileBuilder::Shx(
     return b;
 }
 
-void WriteRepeatedShapefile(const std::string& base, std::int32_t shapeType, long records,
+void WriteRepeatedShapefile(const std::string& base, TShapeType shapeType, long records,
                             const TBytes& content, bool withIndex) {
     const std::uint64_t recordSize = kRecordHeaderSize + content.size();
     {

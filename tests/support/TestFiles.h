@@ -16,6 +16,9 @@
 namespace testsupport {
 
 using TBytes = std::vector<std::uint8_t>;
+using shp::TShapeType;
+// Shape types that a file may say it holds and the import does not take, by name.
+inline constexpr TShapeType kMultiPoint{8}, kPointZ{11}, kPolyLineZ{13}, kPolygonZ{15};
 using TPoints = std::vector<std::pair<double, double>>;
 using sample::WriteFile;
 // The `size` bytes from `data` on as the whole file `path`.
@@ -67,7 +70,7 @@ void PutText(TBytes& bytes, std::size_t at, const std::string& text);
 // Defects of a main file's or an index's header.
 TBytes WithFileCode(TBytes shp, std::int32_t code);
 TBytes WithVersion(TBytes shp, std::int32_t version);
-TBytes WithShapeType(TBytes shp, std::int32_t type);
+TBytes WithShapeType(TBytes shp, TShapeType type);
 // Defects of a table's header: a record count, header length or record length that
 // disagrees with the data, or a field name that fills all 11 bytes without its terminating zero.
 TBytes WithRecordCount(TBytes dbf, std::int32_t count);
@@ -93,24 +96,24 @@ TBytes WithRecordNumbers(TBytes shp, const std::vector<std::int32_t>& numbers);
 TBytes WithForgedHeads(TBytes shp, std::size_t forged, bool stale = false);
 
 // Record contents.
-TBytes PointContent(double x, double y, std::int32_t type = 1);
+TBytes PointContent(double x, double y, TShapeType type = TShapeType::Point);
 TBytes NullContent();
 // A polyline or polygon; numParts/numPoints may be given to disagree with the arrays.
-TBytes PartsContent(std::int32_t type, const std::vector<std::int32_t>& parts,
-                    const TPoints& points, std::optional<std::int32_t> numParts = {},
+TBytes PartsContent(TShapeType type, const std::vector<std::int32_t>& parts, const TPoints& points,
+                    std::optional<std::int32_t> numParts = {},
                     std::optional<std::int32_t> numPoints = {});
 inline TBytes LineContent(const std::vector<std::int32_t>& parts, const TPoints& points) {
-    return PartsContent(3, parts, points);
+    return PartsContent(TShapeType::PolyLine, parts, points);
 }
 inline TBytes PolygonContent(const std::vector<std::int32_t>& parts, const TPoints& points) {
-    return PartsContent(5, parts, points);
+    return PartsContent(TShapeType::Polygon, parts, points);
 }
 
 // A main file and its index, record by record: a header, records (good, null, foreign or raw
 // content, with the Content Length as given or as computed) and gaps of unused bytes.
 class TShapefileBuilder {
 public:
-    explicit TShapefileBuilder(std::int32_t shapeType) : shapeType_(shapeType) {}
+    explicit TShapefileBuilder(TShapeType shapeType) : shapeType_(shapeType) {}
 
     // A record; contentWords, when given, is written as its Content Length instead of the
     // content's true size in 16-bit words.
@@ -136,14 +139,14 @@ private:
         TBytes Bytes;
         std::optional<std::uint32_t> Words;
     };
-    std::int32_t shapeType_;
+    TShapeType shapeType_;
     std::int32_t fileCode_ = shp::kFileCode;
     std::vector<TItem> items_;
 };
 
 // Writes base + "shp" (and, when asked, base + "shx") of `records` copies of one record
 // content, and base + "dbf" of as many rows, streamed rather than built in memory.
-void WriteRepeatedShapefile(const std::string& base, std::int32_t shapeType, long records,
+void WriteRepeatedShapefile(const std::string& base, TShapeType shapeType, long records,
                             const TBytes& content, bool withIndex = false);
 
 struct TColumn {

@@ -21,7 +21,7 @@ private:
 
 std::unique_ptr<TPeer> CreatePeer(TButton& button, TFormPeer& form) {
     TFormPeer::TPlace place = form.PlaceOf(button);
-    place.style |= WS_TABSTOP | BS_PUSHBUTTON;
+    place.Style |= WS_TABSTOP | BS_PUSHBUTTON;
     HWND hwnd = form.CreateChild(button, "BUTTON", button.Caption(), place, 0, false);
     return std::make_unique<TButtonPeer>(hwnd, button, form);
 }

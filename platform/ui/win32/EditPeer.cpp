@@ -87,7 +87,7 @@ private:
 
 std::unique_ptr<TPeer> CreatePeer(TEdit& edit, TFormPeer& form) {
     TFormPeer::TPlace place = form.PlaceOf(edit);
-    place.style |= WS_TABSTOP | ES_AUTOHSCROLL | (edit.ReadOnly() ? ES_READONLY : 0);
+    place.Style |= WS_TABSTOP | ES_AUTOHSCROLL | (edit.ReadOnly() ? ES_READONLY : 0);
     HWND hwnd =
         form.CreateChild(edit, "EDIT", edit.Text(), place, WS_EX_CLIENTEDGE, edit.Utf8Text());
     auto peer = std::make_unique<TEditPeer>(hwnd, edit, form);

@@ -108,12 +108,12 @@ TFormPeer::TPlace TFormPeer::PlaceOf(const TControl& control) const {
     TPlace place{control.Left(), control.Top(), control.Width(), control.Height(), WS_CHILD};
     bool visible = control.Visible();
     for (const TControl* p = control.Parent(); p && p != &form_; p = p->Parent()) {
-        place.left += p->Left();
-        place.top += p->Top();
+        place.Left += p->Left();
+        place.Top += p->Top();
         visible = visible && p->Visible();
     }
-    if (visible) place.style |= WS_VISIBLE;
-    if (!control.Enabled()) place.style |= WS_DISABLED;
+    if (visible) place.Style |= WS_VISIBLE;
+    if (!control.Enabled()) place.Style |= WS_DISABLED;
     return place;
 }
 
@@ -121,11 +121,11 @@ HWND TFormPeer::CreateChild(const TControl& control, const char* windowClass,
                             const std::string& text, TPlace place, DWORD exStyle, bool unicode) {
     const auto menu = reinterpret_cast<HMENU>(static_cast<INT_PTR>(nextId_));
     HWND hwnd = unicode ? CreateWindowExW(exStyle, AnsiToWide(windowClass).c_str(),
-                                          rtl::WidePath(text).c_str(), place.style, place.left,
-                                          place.top, place.width, place.height, Window(), menu,
+                                          rtl::WidePath(text).c_str(), place.Style, place.Left,
+                                          place.Top, place.Width, place.Height, Window(), menu,
                                           ModuleInstance(), nullptr)
-                        : CreateWindowExA(exStyle, windowClass, text.c_str(), place.style,
-                                          place.left, place.top, place.width, place.height,
+                        : CreateWindowExA(exStyle, windowClass, text.c_str(), place.Style,
+                                          place.Left, place.Top, place.Width, place.Height,
                                           Window(), menu, ModuleInstance(), nullptr);
     if (!hwnd)
         throw Exception("Cannot create the window of " + control.Name() + ": " +

@@ -54,8 +54,8 @@ public:
     // state; a kind adds its own style bits and may change the size before it creates the
     // window.
     struct TPlace {
-        int left, top, width, height;
-        DWORD style;
+        int Left, Top, Width, Height;
+        DWORD Style;
     };
     TPlace PlaceOf(const TControl& control) const;
     HWND CreateChild(const TControl& control, const char* windowClass, const std::string& text,

@@ -15,7 +15,7 @@ public:
 
 std::unique_ptr<TPeer> CreatePeer(TGroupBox& group, TFormPeer& form) {
     TFormPeer::TPlace place = form.PlaceOf(group);
-    place.style |= BS_GROUPBOX | WS_CLIPSIBLINGS;
+    place.Style |= BS_GROUPBOX | WS_CLIPSIBLINGS;
     HWND hwnd = form.CreateChild(group, "BUTTON", group.Caption(), place, 0, false);
     return std::make_unique<TGroupBoxPeer>(hwnd, group, form);
 }

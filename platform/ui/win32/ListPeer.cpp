@@ -48,8 +48,8 @@ private:
 
 std::unique_ptr<TPeer> CreatePeer(TComboBox& list, TFormPeer& form) {
     TFormPeer::TPlace place = form.PlaceOf(list);
-    place.style |= WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
-    place.height += kDropDownHeight;
+    place.Style |= WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
+    place.Height += kDropDownHeight;
     auto peer = std::make_unique<TListPeer>(form.CreateChild(list, "COMBOBOX", "", place, 0, false),
                                             list, form);
     peer->SetItems(list.Items());

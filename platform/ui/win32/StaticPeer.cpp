@@ -26,12 +26,12 @@ private:
 
 std::unique_ptr<TPeer> CreatePeer(TLabel& label, TFormPeer& form) {
     TFormPeer::TPlace place = form.PlaceOf(label);
-    place.style |= SS_NOPREFIX | (label.WordWrap() ? SS_LEFT : SS_LEFTNOWORDWRAP);
+    place.Style |= SS_NOPREFIX | (label.WordWrap() ? SS_LEFT : SS_LEFTNOWORDWRAP);
     const std::string text = label.Caption();
-    if (place.width <= 0 || place.height <= 0) {
+    if (place.Width <= 0 || place.Height <= 0) {
         const SIZE size = CaptionSize(text);
-        if (place.width <= 0) place.width = size.cx;
-        if (place.height <= 0) place.height = size.cy;
+        if (place.Width <= 0) place.Width = size.cx;
+        if (place.Height <= 0) place.Height = size.cy;
     }
     return std::make_unique<TStaticPeer>(form.CreateChild(label, "STATIC", text, place, 0, false),
                                          label, form);

@@ -35,9 +35,9 @@ TEST(FieldValue, NullHasNoText) {
 }
 
 TEST(Exceptions, AssertionTextNamesUnitAndLine) {
-    const EAssertionFailed e("ImportSHP", "arcview", 339);
-    EXPECT_EQ(e.ShownText(), "ImportSHP (arcview, line 339)");
-    EXPECT_EQ(e.Message(), "ImportSHP");
+    const EAssertionFailed e("Handler", "unit", 7);
+    EXPECT_EQ(e.ShownText(), "Handler (unit, line 7)");
+    EXPECT_EQ(e.Message(), "Handler");
 }
 
 }  // namespace

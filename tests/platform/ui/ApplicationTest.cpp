@@ -47,7 +47,7 @@ TEST_F(ApplicationTest, ErrorEscapingAHandlerIsShownAndTheRunGoesOn) {
     int clicks = 0;
     fails.OnClick = [&](TObject&) {
         ++clicks;
-        throw EAssertionFailed("ImportSHP", "arcview", 339);
+        throw EAssertionFailed("Handler", "unit", 7);
     };
     ui.SetModalDriver([&](TForm& shown) {
         fails.Click();
@@ -57,19 +57,19 @@ TEST_F(ApplicationTest, ErrorEscapingAHandlerIsShownAndTheRunGoesOn) {
     });
     EXPECT_EQ(form.ShowModal(), mrCancel);
     EXPECT_EQ(clicks, 2);
-    EXPECT_EQ(ui.MessageBoxes(), (std::vector<std::string>(2, "ImportSHP (arcview, line 339)")));
+    EXPECT_EQ(ui.MessageBoxes(), (std::vector<std::string>(2, "Handler (unit, line 7)")));
 }
 
 TEST_F(ApplicationTest, HandleExceptionShowsTheTextOfEachKindOfError) {
     std::vector<std::string> observed;
     ui.OnMessageBox = [&](const std::string& text) { observed.push_back(text); };
     Application().Dispatch([] { throw Exception("E0115 Cannot open file"); });
-    Application().Dispatch([] { throw EAssertionFailed("ParseSHPFile", "arcview", 413); });
+    Application().Dispatch([] { throw EAssertionFailed("Other", "unit", 12); });
     Application().Dispatch([] { throw std::runtime_error("plain"); });
     Application().Dispatch([] { throw 42; });
     Application().Dispatch([] {});
-    const std::vector<std::string> expected{
-        "E0115 Cannot open file", "ParseSHPFile (arcview, line 413)", "plain", "Unknown error"};
+    const std::vector<std::string> expected{"E0115 Cannot open file", "Other (unit, line 12)",
+                                            "plain", "Unknown error"};
     EXPECT_EQ(ui.MessageBoxes(), expected);
     EXPECT_EQ(observed, expected);
     ui.ClearMessageBoxes();

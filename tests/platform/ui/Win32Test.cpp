@@ -267,7 +267,7 @@ TEST_F(Win32FormTest, ListPicksButtonsAndMessageBoxesGoThroughTheModels) {
     list.OnChange = [&](TObject&) { events += "change:" + list.Text() + " "; };
     go.OnClick = [&](TObject&) {
         events += "click ";
-        throw EAssertionFailed("ImportSHP", "arcview", 339);
+        throw EAssertionFailed("Handler", "unit", 7);
     };
 
     const int result = ShowModalAndRun(form, [&] {
@@ -285,8 +285,7 @@ TEST_F(Win32FormTest, ListPicksButtonsAndMessageBoxesGoThroughTheModels) {
         // The escaped error is shown in a box owned by the form.
         AnswerNextMessageBox();
         SendMessageA(button, BM_CLICK, 0, 0);
-        EXPECT_EQ(answered,
-                  (std::vector<BoxSeen>{{"ImportSHP (arcview, line 339)", FormWindow()}}));
+        EXPECT_EQ(answered, (std::vector<BoxSeen>{{"Handler (unit, line 7)", FormWindow()}}));
     });
     EXPECT_EQ(result, mrOk);  // the click still closes the form after the error was shown
     EXPECT_EQ(events, "change:three click ");
