@@ -5,7 +5,6 @@
 
 #include "dbf/ColumnScan.h"
 #include "dbf/DBF.h"
-#include "dbf/FieldMatch.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/StringList.h"
@@ -80,14 +79,6 @@ const std::string& TColumnText::Of(std::string_view bytes, bool* metBefore) {
         return uncached_;
     }
     return Add(key, data, std::move(text));
-}
-
-bool TColumnText::Is(std::string_view bytes, const std::string& text) {
-    const TField& field = Field();
-    if (!match_ || match_->Text() != text)
-        match_ = std::make_unique<TFieldMatch>(table_, field, text);
-    if (const std::optional<bool> byBytes = match_->Decide(bytes)) return *byBytes;
-    return Of(bytes) == text;
 }
 
 TColumnText::TKey TColumnText::KeyOf(const unsigned char* bytes) const {

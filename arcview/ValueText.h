@@ -13,7 +13,6 @@
 class TDataSet;
 class TDBF;
 class TField;
-class TFieldMatch;
 class TStringList;
 
 std::string ValueText(TDataSet& table, const std::string& column);
@@ -32,9 +31,6 @@ public:
     // The text of a record whose field holds `bytes` (as many as the field is wide);
     // `metBefore`, when given, tells whether an earlier call was given the same bytes.
     const std::string& Of(std::string_view bytes, bool* metBefore = nullptr);
-    // Whether Of(bytes) == text, for the selected import: decided on the bytes where they
-    // tell (TFieldMatch), so that a column of many distinct values costs no text per row.
-    bool Is(std::string_view bytes, const std::string& text);
     // The text of the cursor's record.
     const std::string& Current(bool* metBefore = nullptr);
 
@@ -62,7 +58,6 @@ private:
     std::vector<std::string> texts_;
     std::vector<unsigned char> long_;  // the bytes longer than 16, entry by entry
     std::vector<TSlot> slots_;
-    std::unique_ptr<TFieldMatch> match_;  // for the text Is was last asked about
 };
 
 // The value list of a column: the distinct texts of the records a walk from First to the end

@@ -25,6 +25,15 @@ public:
 
     // Moves to the next row, the first at the first call; false after the last.
     bool Next();
+    // Moves past the next rows, up to `most` (at least 1) of those the read window holds
+    // whole, for a walk that decides a block of rows in one loop: their count (0 after the
+    // last), `records` the first one's record, the others following at RecordLength() apart,
+    // valid until the next move. Row() is then the last of them.
+    std::size_t NextRows(std::size_t most, const unsigned char*& records);
+    std::size_t RecordLength() const { return std::size_t(layout_.RecordLength); }
+    // Where the field's bytes begin in a record, and how many they are.
+    std::size_t FieldOffset() const { return offset_; }
+    std::size_t FieldWidth() const { return width_; }
     // Of the row moved to: its number from 0, the field's bytes (valid until the next call of
     // Next) and whether the row is marked deleted.
     std::int64_t Row() const { return row_; }
@@ -42,4 +51,5 @@ private:
     std::vector<unsigned char> cutShort_;  // the last row, when the end of the file cuts it
     const unsigned char* record_ = nullptr;
     std::int64_t row_ = -1;
+    bool endCutShort_ = false;  // a block ran into the end of the file: row by row from there
 };

@@ -1,6 +1,7 @@
 #include "dbf/FieldMatch.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -63,6 +64,38 @@ bool FormatTellsEveryDate(const std::string& format) {
     return day && month && year;
 }
 
+std::uint64_t Word(const unsigned char* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// The first byte, of words `a` and `b` that differ, at which they differ.
+std::size_t FirstDifferentByte(std::uint64_t a, std::uint64_t b) {
+    const std::uint64_t x = a ^ b;
+    if constexpr (std::endian::native == std::endian::little)
+        return std::size_t(std::countr_zero(x)) / 8;
+    else
+        return std::size_t(std::countl_zero(x)) / 8;
+}
+
+// Where `a` and `b`, `width` bytes each, first differ; `width` where they do not.
+std::size_t Mismatch(const unsigned char* a, const unsigned char* b, std::size_t width) {
+    if (width < 8) {
+        std::size_t i = 0;
+        while (i < width && a[i] == b[i]) ++i;
+        return i;
+    }
+    std::size_t i = 0;
+    for (; i + 8 <= width; i += 8)
+        if (Word(a + i) != Word(b + i)) return i + FirstDifferentByte(Word(a + i), Word(b + i));
+    if (i == width) return width;
+    // The last word overlaps bytes found equal, so its first difference lies at i or later.
+    const std::size_t last = width - 8;
+    if (Word(a + last) == Word(b + last)) return width;
+    return last + FirstDifferentByte(Word(a + last), Word(b + last));
+}
+
 }  // namespace
 
 TFieldMatch::TFieldMatch(const TDBF& table, const TField& field, std::string text)
@@ -71,7 +104,24 @@ TFieldMatch::TFieldMatch(const TDBF& table, const TField& field, std::string tex
     switch (field.DataType()) {
     case ftString:
         oem_ = rtl::AnsiToOemBytes();
-        if (oem_) way_ = TWay::TextBytes;
+        if (!oem_) break;
+        way_ = TWay::TextBytes;
+        if (text_.size() <= width_) {
+            // One byte for each character, none that ends the text or is trimmed off its ends.
+            stored_.assign(width_, ' ');
+            for (std::size_t i = 0; i < text_.size() && !stored_.empty(); ++i) {
+                const bool end = i == 0 || i + 1 == text_.size();
+                int found = -1;
+                for (int b = 1; b < 256 && found < 0; ++b)
+                    if (oem_[b] != 0 && oem_[b] == static_cast<unsigned char>(text_[i]) &&
+                        (!end || b > 32))
+                        found = b;
+                if (found < 0)
+                    stored_.clear();
+                else
+                    stored_[i] = char(found);
+            }
+        }
         break;
     case ftFloat:
         // A text no number reads as (the empty one too) is left to the conversion.
@@ -102,6 +152,48 @@ std::optional<bool> TFieldMatch::Decide(std::string_view bytes) const {
     case TWay::Convert: break;
     }
     return std::nullopt;
+}
+
+void TFieldMatch::DecideRows(const unsigned char* first, std::size_t count, std::size_t stride,
+                             TDecision* decisions) const {
+    auto each = [&](auto decide) {
+        for (std::size_t i = 0; i < count; ++i) decisions[i] = decide(first + i * stride);
+    };
+    auto of = [](std::optional<bool> decided) {
+        return decided ? (*decided ? kYes : kNo) : kUndecided;
+    };
+    switch (way_) {
+    case TWay::TextBytes:
+        if (!stored_.empty())
+            each([&](const unsigned char* bytes) { return DecideTextFast(bytes); });
+        else
+            each([&](const unsigned char* bytes) { return of(DecideText(bytes, bytes + width_)); });
+        return;
+    case TWay::Number:
+        each([&](const unsigned char* bytes) { return of(DecideNumber(bytes, bytes + width_)); });
+        return;
+    case TWay::Date:
+        each([&](const unsigned char* bytes) { return of(DecideDate(bytes)); });
+        return;
+    case TWay::Convert: break;
+    }
+    each([](const unsigned char*) { return kUndecided; });
+}
+
+TFieldMatch::TDecision TFieldMatch::DecideTextFast(const unsigned char* bytes) const {
+    const auto* stored = reinterpret_cast<const unsigned char*>(stored_.data());
+    const std::size_t at = Mismatch(bytes, stored, width_);
+    if (at == width_) return kYes;
+    if (at < text_.size()) {
+        // The bytes before are the text's first characters and none is trimmed off the front
+        // (the first stored byte is no blank), so the byte here is the text's next character,
+        // or the text ends before it (a NUL, a byte converting to NUL, blanks to the end).
+        // Either way it is not this text unless the byte converts to the text's character.
+        const unsigned char b = bytes[at];
+        if (at == 0 && b <= 32) return kUndecided;  // leading blanks: the text may start later
+        if (b == 0 || oem_[b] != static_cast<unsigned char>(text_[at])) return kNo;
+    }
+    return kUndecided;
 }
 
 std::optional<bool> TFieldMatch::DecideText(const unsigned char* begin,

@@ -116,7 +116,12 @@ TEST(FieldMatch, DecidesOnlyWhereTheTextWouldAgree) {
                                             "Caf\xE9",
                                             "Caf\x82",
                                             "\xFF\xE9",
-                                            "a b c"};
+                                            "a b c",
+                                            "abcabc",
+                                            "a\x01c",
+                                            "abc\x01",
+                                            std::string("abc\0xy", 6),
+                                            "\xE9t\xE9"};
     const std::vector<std::string> numbers = {"1.5",
                                               "  1.50",
                                               "+1.5",
@@ -188,17 +193,31 @@ TEST(FieldMatch, DecidesOnlyWhereTheTextWouldAgree) {
                 bytes.emplace_back(t.FieldBytes(field));
                 if (const auto text = textOf(bytes.back())) chosen.push_back(*text);
             }
+            // The rows side by side, as a block of records holds their fields.
+            std::string block;
+            for (const std::string& row : bytes) block += row + "|";
             int decided = 0;
             for (const std::string& value : chosen) {
                 const TFieldMatch match(t, field, value);
-                for (const std::string& row : bytes)
-                    if (const std::optional<bool> is = match.Decide(row)) {
-                        ++decided;
-                        const auto text = textOf(row);
-                        EXPECT_TRUE(text) << "'" << row << "' raises, but was decided";
+                std::vector<TFieldMatch::TDecision> inBlock(bytes.size());
+                match.DecideRows(reinterpret_cast<const unsigned char*>(block.data()), bytes.size(),
+                                 bytes.front().size() + 1, inBlock.data());
+                for (std::size_t i = 0; i < bytes.size(); ++i) {
+                    const std::string& row = bytes[i];
+                    const std::optional<bool> is = match.Decide(row);
+                    if (!is && inBlock[i] == TFieldMatch::kUndecided) continue;
+                    ++decided;
+                    const auto text = textOf(row);
+                    EXPECT_TRUE(text) << "'" << row << "' raises, but was decided";
+                    if (is) {
                         EXPECT_EQ(*is, text == value)
                             << "'" << row << "' against '" << value << "'";
                     }
+                    if (inBlock[i] != TFieldMatch::kUndecided) {
+                        EXPECT_EQ(inBlock[i] == TFieldMatch::kYes, text == value)
+                            << "'" << row << "' against '" << value << "' in a block";
+                    }
+                }
             }
             // Where nothing is decided the test proves nothing.
             if (c.decides) {
