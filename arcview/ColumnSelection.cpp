@@ -3,7 +3,6 @@
 #include "arcview/ValueText.h"
 #include "dbf/ColumnScan.h"
 #include "dbf/DBF.h"
-#include "dbf/DBFFile.h"
 
 namespace shp {
 
@@ -41,7 +40,7 @@ bool TColumnSelection::NextBlock() {
     for (std::size_t i = 0; i < count; ++i) {
         const unsigned char* record = records + i * length;
         TFieldMatch::TDecision& decision = decisions_[i];
-        if (record[0] == kDBFDeletedFlag) {
+        if (TColumnScan::Deleted(record)) {
             decision = TFieldMatch::kNo;
         } else if (decision == TFieldMatch::kUndecided) {
             try {

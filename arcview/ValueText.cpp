@@ -1,6 +1,7 @@
 #include "arcview/ValueText.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "dbf/ColumnScan.h"
@@ -14,6 +15,10 @@ namespace {
 // As many texts as a value list holds before the cache keeps no more: a column of more
 // distinct values costs a conversion of the bytes for each further row, and no more memory.
 constexpr std::size_t kRememberedTexts = 4096;
+// Slots of the cache up to which it is kept sparse.
+constexpr std::size_t kSparseSlots = 8192;
+// Rows a walk takes from the scan at once.
+constexpr std::size_t kScanRows = 4096;
 
 std::string TextOf(const TFieldValue& value) {
     return value.IsNull() ? std::string() : value.ToText();
@@ -28,6 +33,13 @@ std::uint64_t Word(const unsigned char* bytes) {
 std::uint64_t Mix(std::uint64_t hash, std::uint64_t word) {
     hash = (hash ^ word) * 0xFF51AFD7ED558CCDULL;
     return hash ^ (hash >> 32);
+}
+
+// Of two words at once: their products are independent, so neither waits for the other.
+std::uint64_t Mix2(std::uint64_t seed, std::uint64_t first, std::uint64_t last) {
+    const std::uint64_t hash = ((seed ^ first) * 0xFF51AFD7ED558CCDULL) ^
+                               ((std::rotl(last, 31) ^ seed) * 0xC4CEB9FE1A85EC53ULL);
+    return hash ^ (hash >> 29);
 }
 
 }  // namespace
@@ -49,6 +61,34 @@ const TField& TColumnText::Field() {
         width_ = table_.FieldSpan(*field_).second;
     }
     return *field_;
+}
+
+// Looked up at every row of a walk: kept beside their caller.
+inline TColumnText::TKey TColumnText::KeyOf(const unsigned char* bytes) const {
+    TKey key;
+    if (width_ >= 8) {
+        key.First = Word(bytes);
+        key.Last = Word(bytes + width_ - 8);
+    } else if (width_ > 0) {
+        std::memcpy(&key.First, bytes, width_);
+    }
+    std::uint64_t hash = Mix2(0x9E3779B97F4A7C15ULL ^ width_, key.First, key.Last);
+    for (std::size_t i = 8; i + 8 < width_; i += 8) hash = Mix(hash, Word(bytes + i));
+    key.Hash = hash;
+    return key;
+}
+
+inline const std::string* TColumnText::Find(const TKey& key, const unsigned char* bytes) const {
+    if (slots_.empty()) return nullptr;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = std::size_t(key.Hash) & mask;; i = (i + 1) & mask) {
+        const TSlot& slot = slots_[i];
+        if (slot.Index == 0) return nullptr;
+        if (slot.Key.Hash == key.Hash && slot.Key.First == key.First && slot.Key.Last == key.Last &&
+            (width_ <= 16 ||
+             std::memcmp(long_.data() + std::size_t(slot.Index - 1) * width_, bytes, width_) == 0))
+            return &texts_[slot.Index - 1];
+    }
 }
 
 const std::string& TColumnText::Current(bool* metBefore) {
@@ -81,36 +121,12 @@ const std::string& TColumnText::Of(std::string_view bytes, bool* metBefore) {
     return Add(key, data, std::move(text));
 }
 
-TColumnText::TKey TColumnText::KeyOf(const unsigned char* bytes) const {
-    TKey key;
-    if (width_ >= 8) {
-        key.First = Word(bytes);
-        key.Last = Word(bytes + width_ - 8);
-    } else if (width_ > 0) {
-        std::memcpy(&key.First, bytes, width_);
-    }
-    std::uint64_t hash = Mix(Mix(0x9E3779B97F4A7C15ULL ^ width_, key.First), key.Last);
-    for (std::size_t i = 8; i + 8 < width_; i += 8) hash = Mix(hash, Word(bytes + i));
-    key.Hash = hash;
-    return key;
-}
-
-const std::string* TColumnText::Find(const TKey& key, const unsigned char* bytes) const {
-    if (slots_.empty()) return nullptr;
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = std::size_t(key.Hash) & mask;; i = (i + 1) & mask) {
-        const TSlot& slot = slots_[i];
-        if (slot.Index == 0) return nullptr;
-        if (slot.Key.Hash == key.Hash && slot.Key.First == key.First && slot.Key.Last == key.Last &&
-            (width_ <= 16 ||
-             std::memcmp(long_.data() + std::size_t(slot.Index - 1) * width_, bytes, width_) == 0))
-            return &texts_[slot.Index - 1];
-    }
-}
-
 const std::string& TColumnText::Add(const TKey& key, const unsigned char* bytes, std::string text) {
-    // At most half the slots in use, so that a search soon ends at an empty one.
-    if (2 * (texts_.size() + 1) > slots_.size())
+    // At most half the slots in use, so that a search soon ends at an empty one; while the
+    // table is small, an eighth, so that nearly every search ends at its first slot and a
+    // column of a few values, met in any order, takes the same path at every row.
+    const std::size_t load = slots_.size() < kSparseSlots ? 8 : 2;
+    if (load * (texts_.size() + 1) > slots_.size())
         Rehash(std::max<std::size_t>(16, 2 * slots_.size()));
     if (width_ > 16) long_.insert(long_.end(), bytes, bytes + width_);
     texts_.push_back(std::move(text));
@@ -151,10 +167,19 @@ void ListColumnValues(TDBF& table, const std::string& column, TStringList& value
         return;
     }
     const bool includeDeleted = table.IncludeDeleted();
-    for (TColumnScan scan(table, *field); scan.Next();) {
-        if (scan.Deleted() && !includeDeleted) continue;
-        bool metBefore = false;
-        const std::string& value = text.Of(scan.Bytes(), &metBefore);
-        add(value, metBefore);
+    TColumnScan scan(table, *field);
+    const std::size_t length = scan.RecordLength(), offset = scan.FieldOffset(),
+                      width = scan.FieldWidth();
+    const unsigned char* records = nullptr;
+    while (const std::size_t count = scan.NextRows(kScanRows, records)) {
+        for (const unsigned char* record = records; record != records + count * length;
+             record += length) {
+            if (!includeDeleted && TColumnScan::Deleted(record)) continue;
+            bool metBefore = false;
+            const std::string& value =
+                text.Of(std::string_view(reinterpret_cast<const char*>(record + offset), width),
+                        &metBefore);
+            add(value, metBefore);
+        }
     }
 }

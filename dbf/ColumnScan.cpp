@@ -16,6 +16,7 @@ TColumnScan::TColumnScan(const TDBF& table, const TField& field)
         table.File(),
         std::size_t(std::clamp<std::int64_t>(bytes, std::max(layout_.RecordLength, 1),
                                              std::int64_t(TReadWindow::kDefaultCapacity))));
+    static_assert(kDeletedFlag == kDBFDeletedFlag);
     window_->MoveTo(layout_.DataStart);
 }
 
@@ -64,5 +65,3 @@ std::size_t TColumnScan::NextRows(std::size_t most, const unsigned char*& record
     records = record_;
     return 1;
 }
-
-bool TColumnScan::Deleted() const { return record_ && record_[0] == kDBFDeletedFlag; }

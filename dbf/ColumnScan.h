@@ -40,10 +40,14 @@ public:
     std::string_view Bytes() const {
         return {reinterpret_cast<const char*>(record_) + offset_, width_};
     }
-    bool Deleted() const;
+    bool Deleted() const { return record_ && Deleted(record_); }
+    // Whether a record of the table, as NextRows hands them out, is marked deleted.
+    static bool Deleted(const unsigned char* record) { return record[0] == kDeletedFlag; }
     std::int64_t Rows() const { return layout_.Records; }
 
 private:
+    static constexpr unsigned char kDeletedFlag = '*';
+
     const TDBF& table_;
     TDBF::TRecordLayout layout_;
     std::size_t offset_ = 0, width_ = 0;

@@ -56,6 +56,26 @@ std::vector<TRowSeen> ByScan(TDBF& t, const TField& field) {
     return rows;
 }
 
+// The same walk a block of up to `most` rows at a time.
+std::vector<TRowSeen> ByBlocks(TDBF& t, const TField& field, std::size_t most) {
+    std::vector<TRowSeen> rows;
+    TColumnScan scan(t, field);
+    const unsigned char* records = nullptr;
+    while (const std::size_t count = scan.NextRows(most, records)) {
+        EXPECT_LE(count, most);
+        EXPECT_EQ(scan.Row() + 1, std::int64_t(rows.size() + count));
+        for (std::size_t i = 0; i < count; ++i) {
+            const unsigned char* record = records + i * scan.RecordLength();
+            const std::string bytes(reinterpret_cast<const char*>(record) + scan.FieldOffset(),
+                                    scan.FieldWidth());
+            rows.push_back({bytes, TColumnScan::Deleted(record),
+                            ValueOrRaised([&] { return t.FieldValueOf(field, bytes); })});
+        }
+    }
+    EXPECT_EQ(scan.NextRows(most, records), 0u);
+    return rows;
+}
+
 TDbfBuilder Columns() {
     TDbfBuilder b;
     b.Add({"NAME", 'C', 6}).Add({"N", 'N', 7, 2}).Add({"WHEN", 'D', 8}).Add({"OK", 'L', 1});
@@ -97,7 +117,10 @@ TEST(ColumnScan, GivesTheRowsBytesMarksAndValuesTheCursorGives) {
         for (const char* column : {"NAME", "N", "WHEN", "OK"}) {
             SCOPED_TRACE(column);
             const TField& field = t.FieldByName(column);
-            EXPECT_EQ(ByScan(t, field), ByCursor(t, field));
+            const std::vector<TRowSeen> byCursor = ByCursor(t, field);
+            EXPECT_EQ(ByScan(t, field), byCursor);
+            for (const std::size_t most : {1, 4, 4096})
+                EXPECT_EQ(ByBlocks(t, field, most), byCursor);
         }
     }
 }
