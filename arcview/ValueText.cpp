@@ -102,23 +102,29 @@ const std::string& TColumnText::Current(bool* metBefore) {
 
 const std::string& TColumnText::Of(std::string_view bytes, bool* metBefore) {
     if (metBefore) *metBefore = false;
-    const TField& field = Field();
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    const bool keyed = bytes.size() == width_;
-    TKey key;
-    if (keyed) {
-        key = KeyOf(data);
+    if (field_ && bytes.size() == width_) {
+        const TKey key = KeyOf(data);
         if (const std::string* text = Find(key, data)) {
             if (metBefore) *metBefore = true;
             return *text;
         }
+        return Convert(bytes, &key);
     }
-    std::string text = TextOf(table_.FieldValueOf(field, bytes));
-    if (!keyed || texts_.size() >= kRememberedTexts) {
+    if (!field_) {
+        Field();  // raises for an unknown column
+        return Of(bytes, metBefore);
+    }
+    return Convert(bytes, nullptr);
+}
+
+const std::string& TColumnText::Convert(std::string_view bytes, const TKey* key) {
+    std::string text = TextOf(table_.FieldValueOf(*field_, bytes));
+    if (!key || texts_.size() >= kRememberedTexts) {
         uncached_ = std::move(text);
         return uncached_;
     }
-    return Add(key, data, std::move(text));
+    return Add(*key, reinterpret_cast<const unsigned char*>(bytes.data()), std::move(text));
 }
 
 const std::string& TColumnText::Add(const TKey& key, const unsigned char* bytes, std::string text) {

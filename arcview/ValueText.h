@@ -46,6 +46,8 @@ private:
     };
     TKey KeyOf(const unsigned char* bytes) const;
     const std::string* Find(const TKey& key, const unsigned char* bytes) const;
+    // The text of bytes not found, remembered where they have a key and there is room.
+    [[gnu::noinline]] const std::string& Convert(std::string_view bytes, const TKey* key);
     const std::string& Add(const TKey& key, const unsigned char* bytes, std::string text);
     void Rehash(std::size_t slots);
     const TField& Field();

@@ -70,9 +70,8 @@ std::uint64_t Word(const unsigned char* bytes) {
     return word;
 }
 
-// The first byte, of words `a` and `b` that differ, at which they differ.
-std::size_t FirstDifferentByte(std::uint64_t a, std::uint64_t b) {
-    const std::uint64_t x = a ^ b;
+// The first byte at which two words differ, of their exclusive or `x`; 8 where they do not.
+std::size_t FirstDifferentByte(std::uint64_t x) {
     if constexpr (std::endian::native == std::endian::little)
         return std::size_t(std::countr_zero(x)) / 8;
     else
@@ -88,12 +87,12 @@ std::size_t Mismatch(const unsigned char* a, const unsigned char* b, std::size_t
     }
     std::size_t i = 0;
     for (; i + 8 <= width; i += 8)
-        if (Word(a + i) != Word(b + i)) return i + FirstDifferentByte(Word(a + i), Word(b + i));
+        if (Word(a + i) != Word(b + i)) return i + FirstDifferentByte(Word(a + i) ^ Word(b + i));
     if (i == width) return width;
     // The last word overlaps bytes found equal, so its first difference lies at i or later.
     const std::size_t last = width - 8;
     if (Word(a + last) == Word(b + last)) return width;
-    return last + FirstDifferentByte(Word(a + last), Word(b + last));
+    return last + FirstDifferentByte(Word(a + last) ^ Word(b + last));
 }
 
 }  // namespace
@@ -109,6 +108,8 @@ TFieldMatch::TFieldMatch(const TDBF& table, const TField& field, std::string tex
         if (text_.size() <= width_) {
             // One byte for each character, none that ends the text or is trimmed off its ends.
             stored_.assign(width_, ' ');
+            padded_ = text_;
+            padded_.resize(width_, '\0');
             for (std::size_t i = 0; i < text_.size() && !stored_.empty(); ++i) {
                 const bool end = i == 0 || i + 1 == text_.size();
                 int found = -1;
@@ -164,10 +165,22 @@ void TFieldMatch::DecideRows(const unsigned char* first, std::size_t count, std:
     };
     switch (way_) {
     case TWay::TextBytes:
-        if (!stored_.empty())
-            each([&](const unsigned char* bytes) { return DecideTextFast(bytes); });
-        else
+        if (!stored_.empty() && width_ >= 8 && width_ <= 16) {
+            // Two words, the second overlapping the first where the width is under 16.
+            const std::size_t second = width_ - 8;
+            const std::uint64_t head = Word(Stored()), tail = Word(Stored() + second);
+            each([&](const unsigned char* bytes) {
+                const std::uint64_t first = Word(bytes) ^ head, last = Word(bytes + second) ^ tail;
+                return DecideTextFast(bytes, first != 0 ? FirstDifferentByte(first)
+                                                        : second + FirstDifferentByte(last));
+            });
+        } else if (!stored_.empty()) {
+            each([&](const unsigned char* bytes) {
+                return DecideTextFast(bytes, Mismatch(bytes, Stored(), width_));
+            });
+        } else {
             each([&](const unsigned char* bytes) { return of(DecideText(bytes, bytes + width_)); });
+        }
         return;
     case TWay::Number:
         each([&](const unsigned char* bytes) { return of(DecideNumber(bytes, bytes + width_)); });
@@ -180,20 +193,19 @@ void TFieldMatch::DecideRows(const unsigned char* first, std::size_t count, std:
     each([](const unsigned char*) { return kUndecided; });
 }
 
-TFieldMatch::TDecision TFieldMatch::DecideTextFast(const unsigned char* bytes) const {
-    const auto* stored = reinterpret_cast<const unsigned char*>(stored_.data());
-    const std::size_t at = Mismatch(bytes, stored, width_);
+TFieldMatch::TDecision TFieldMatch::DecideTextFast(const unsigned char* bytes,
+                                                   std::size_t at) const {
     if (at == width_) return kYes;
-    if (at < text_.size()) {
-        // The bytes before are the text's first characters and none is trimmed off the front
-        // (the first stored byte is no blank), so the byte here is the text's next character,
-        // or the text ends before it (a NUL, a byte converting to NUL, blanks to the end).
-        // Either way it is not this text unless the byte converts to the text's character.
-        const unsigned char b = bytes[at];
-        if (at == 0 && b <= 32) return kUndecided;  // leading blanks: the text may start later
-        if (b == 0 || oem_[b] != static_cast<unsigned char>(text_[at])) return kNo;
-    }
-    return kUndecided;
+    // Before `at` the bytes are the text's first characters, none trimmed off the front (the
+    // first stored byte is no blank), so the byte at `at`, inside the text, is its next
+    // character or the text ends before it (a NUL, a byte converting to NUL, blanks to the
+    // end): either way not this text unless the byte converts to the text's character. Only
+    // leading blanks let the text start later. Told without a branch, as rows come in any
+    // order.
+    const unsigned char b = bytes[at];
+    const bool differs = (b == 0) | (oem_[b] != static_cast<unsigned char>(padded_[at]));
+    const bool no = (at < text_.size()) & ((at != 0) | (b > 32)) & differs;
+    return no ? kNo : kUndecided;
 }
 
 std::optional<bool> TFieldMatch::DecideText(const unsigned char* begin,

@@ -34,7 +34,11 @@ public:
 private:
     enum class TWay { Convert, TextBytes, Number, Date };
     std::optional<bool> DecideText(const unsigned char* begin, const unsigned char* end) const;
-    TDecision DecideTextFast(const unsigned char* bytes) const;
+    // Of a field whose bytes first differ from stored_ at `at` (the width where they do not).
+    TDecision DecideTextFast(const unsigned char* bytes, std::size_t at) const;
+    const unsigned char* Stored() const {
+        return reinterpret_cast<const unsigned char*>(stored_.data());
+    }
     std::optional<bool> DecideNumber(const unsigned char* begin, const unsigned char* end) const;
     std::optional<bool> DecideDate(const unsigned char* begin) const;
 
@@ -45,6 +49,7 @@ private:
     // Bytes of the field's width whose text is the text, blanks after it, where the text has
     // such bytes; empty otherwise. A field holding them is the text without a look further.
     std::string stored_;
+    std::string padded_;      // the text, NULs after it to the field's width
     long double number_ = 0;  // the text's number, for a number field
     double day_ = 0;          // the one day whose text it is, for a date field
 };

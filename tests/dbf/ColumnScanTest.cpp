@@ -144,7 +144,11 @@ TEST(FieldMatch, DecidesOnlyWhereTheTextWouldAgree) {
                                             "a\x01c",
                                             "abc\x01",
                                             std::string("abc\0xy", 6),
-                                            "\xE9t\xE9"};
+                                            "\xE9t\xE9",
+                                            "abcdefghij",
+                                            "abcdefghijk",
+                                            "abcdefgh j",
+                                            " abcdefghij"};
     const std::vector<std::string> numbers = {"1.5",
                                               "  1.50",
                                               "+1.5",
@@ -177,6 +181,8 @@ TEST(FieldMatch, DecidesOnlyWhereTheTextWouldAgree) {
         bool decides;  // whether most pairs must be decided on the bytes
     } cases[] = {
         {{"T", 'C', 6}, &texts, "dd/MM/yyyy", rtl::AnsiToOemBytes() != nullptr},
+        {{"T", 'C', 11}, &texts, "dd/MM/yyyy", rtl::AnsiToOemBytes() != nullptr},
+        {{"T", 'C', 20}, &texts, "dd/MM/yyyy", rtl::AnsiToOemBytes() != nullptr},
         {{"N", 'N', 22, 3}, &numbers, "dd/MM/yyyy", true},
         {{"D", 'D', 8}, &dates, "dd/MM/yyyy", true},
         {{"D", 'D', 8}, &dates, "d/M/yyyy", true},
