@@ -26,13 +26,15 @@ bool TColumnSelection::NextBlock() {
         texts_ = std::make_unique<TColumnText>(table_, column_);
         match_ = std::make_unique<TFieldMatch>(table_, field, chosen_);
     }
-    decisions_.clear();
     at_ = 0;
     failures_.clear();
     failed_ = 0;
     const unsigned char* records = nullptr;
     const std::size_t count = rows_->NextRows(kBlockRows, records);
-    if (count == 0) return chosen_.empty();
+    if (count == 0) {
+        decisions_.clear();
+        return chosen_.empty();
+    }
     const std::size_t length = rows_->RecordLength(), offset = rows_->FieldOffset();
     const std::size_t width = rows_->FieldWidth();
     decisions_.resize(count);

@@ -155,6 +155,21 @@ std::optional<bool> TFieldMatch::Decide(std::string_view bytes) const {
     return std::nullopt;
 }
 
+inline TFieldMatch::TDecision TFieldMatch::DecideTextFast(const unsigned char* bytes,
+                                                          std::size_t at) const {
+    if (at == width_) return kYes;
+    // Before `at` the bytes are the text's first characters, none trimmed off the front (the
+    // first stored byte is no blank), so the byte at `at`, inside the text, is its next
+    // character or the text ends before it (a NUL, a byte converting to NUL, blanks to the
+    // end): either way not this text unless the byte converts to the text's character. Only
+    // leading blanks let the text start later. Told without a branch, as rows come in any
+    // order.
+    const unsigned char b = bytes[at];
+    const bool differs = (b == 0) | (oem_[b] != static_cast<unsigned char>(padded_[at]));
+    const bool no = (at < text_.size()) & ((at != 0) | (b > 32)) & differs;
+    return no ? kNo : kUndecided;
+}
+
 void TFieldMatch::DecideRows(const unsigned char* first, std::size_t count, std::size_t stride,
                              TDecision* decisions) const {
     auto each = [&](auto decide) {
@@ -191,21 +206,6 @@ void TFieldMatch::DecideRows(const unsigned char* first, std::size_t count, std:
     case TWay::Convert: break;
     }
     each([](const unsigned char*) { return kUndecided; });
-}
-
-TFieldMatch::TDecision TFieldMatch::DecideTextFast(const unsigned char* bytes,
-                                                   std::size_t at) const {
-    if (at == width_) return kYes;
-    // Before `at` the bytes are the text's first characters, none trimmed off the front (the
-    // first stored byte is no blank), so the byte at `at`, inside the text, is its next
-    // character or the text ends before it (a NUL, a byte converting to NUL, blanks to the
-    // end): either way not this text unless the byte converts to the text's character. Only
-    // leading blanks let the text start later. Told without a branch, as rows come in any
-    // order.
-    const unsigned char b = bytes[at];
-    const bool differs = (b == 0) | (oem_[b] != static_cast<unsigned char>(padded_[at]));
-    const bool no = (at < text_.size()) & ((at != 0) | (b > 32)) & differs;
-    return no ? kNo : kUndecided;
 }
 
 std::optional<bool> TFieldMatch::DecideText(const unsigned char* begin,
