@@ -155,6 +155,13 @@ void TColumnText::Rehash(std::size_t count) {
     }
 }
 
+const std::string* TColumnText::New(const unsigned char* bytes) {
+    if (!field_) Field();
+    const TKey key = KeyOf(bytes);
+    if (Find(key, bytes)) return nullptr;
+    return &Convert(std::string_view(reinterpret_cast<const char*>(bytes), width_), &key);
+}
+
 void ListColumnValues(TDBF& table, const std::string& column, TStringList& values) {
     TColumnText text(table, column);
     auto add = [&](const std::string& value, bool metBefore) {
@@ -174,18 +181,13 @@ void ListColumnValues(TDBF& table, const std::string& column, TStringList& value
     }
     const bool includeDeleted = table.IncludeDeleted();
     TColumnScan scan(table, *field);
-    const std::size_t length = scan.RecordLength(), offset = scan.FieldOffset(),
-                      width = scan.FieldWidth();
+    const std::size_t length = scan.RecordLength(), offset = scan.FieldOffset();
     const unsigned char* records = nullptr;
     while (const std::size_t count = scan.NextRows(kScanRows, records)) {
         for (const unsigned char* record = records; record != records + count * length;
              record += length) {
             if (!includeDeleted && TColumnScan::Deleted(record)) continue;
-            bool metBefore = false;
-            const std::string& value =
-                text.Of(std::string_view(reinterpret_cast<const char*>(record + offset), width),
-                        &metBefore);
-            add(value, metBefore);
+            if (const std::string* value = text.New(record + offset)) values.Add(*value);
         }
     }
 }

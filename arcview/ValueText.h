@@ -31,6 +31,9 @@ public:
     // The text of a record whose field holds `bytes` (as many as the field is wide);
     // `metBefore`, when given, tells whether an earlier call was given the same bytes.
     const std::string& Of(std::string_view bytes, bool* metBefore = nullptr);
+    // For a walk that wants each text once: Of(bytes) where `bytes` (as many as the field is
+    // wide) were not given before, nullptr where they were.
+    const std::string* New(const unsigned char* bytes);
     // The text of the cursor's record.
     const std::string& Current(bool* metBefore = nullptr);
 
