@@ -1,11 +1,11 @@
 #include "arcview/ValueText.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "dbf/ColumnScan.h"
 #include "dbf/DBF.h"
-#include "dbf/FieldMatch.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/StringList.h"
@@ -15,6 +15,10 @@ namespace {
 // As many texts as a value list holds before the cache keeps no more: a column of more
 // distinct values costs a conversion of the bytes for each further row, and no more memory.
 constexpr std::size_t kRememberedTexts = 4096;
+// Slots of the cache up to which it is kept sparse.
+constexpr std::size_t kSparseSlots = 8192;
+// Rows a walk takes from the scan at once.
+constexpr std::size_t kScanRows = 4096;
 
 std::string TextOf(const TFieldValue& value) {
     return value.IsNull() ? std::string() : value.ToText();
@@ -29,6 +33,13 @@ std::uint64_t Word(const unsigned char* bytes) {
 std::uint64_t Mix(std::uint64_t hash, std::uint64_t word) {
     hash = (hash ^ word) * 0xFF51AFD7ED558CCDULL;
     return hash ^ (hash >> 32);
+}
+
+// Of two words at once: their products are independent, so neither waits for the other.
+std::uint64_t Mix2(std::uint64_t seed, std::uint64_t first, std::uint64_t last) {
+    const std::uint64_t hash = ((seed ^ first) * 0xFF51AFD7ED558CCDULL) ^
+                               ((std::rotl(last, 31) ^ seed) * 0xC4CEB9FE1A85EC53ULL);
+    return hash ^ (hash >> 29);
 }
 
 }  // namespace
@@ -52,45 +63,8 @@ const TField& TColumnText::Field() {
     return *field_;
 }
 
-const std::string& TColumnText::Current(bool* metBefore) {
-    if (metBefore) *metBefore = false;
-    if (table_.IsEmpty()) {
-        uncached_ = ValueText(table_, column_);  // raises for an unknown column
-        return uncached_;
-    }
-    return Of(table_.FieldBytes(Field()), metBefore);
-}
-
-const std::string& TColumnText::Of(std::string_view bytes, bool* metBefore) {
-    if (metBefore) *metBefore = false;
-    const TField& field = Field();
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    const bool keyed = bytes.size() == width_;
-    TKey key;
-    if (keyed) {
-        key = KeyOf(data);
-        if (const std::string* text = Find(key, data)) {
-            if (metBefore) *metBefore = true;
-            return *text;
-        }
-    }
-    std::string text = TextOf(table_.FieldValueOf(field, bytes));
-    if (!keyed || texts_.size() >= kRememberedTexts) {
-        uncached_ = std::move(text);
-        return uncached_;
-    }
-    return Add(key, data, std::move(text));
-}
-
-bool TColumnText::Is(std::string_view bytes, const std::string& text) {
-    const TField& field = Field();
-    if (!match_ || match_->Text() != text)
-        match_ = std::make_unique<TFieldMatch>(table_, field, text);
-    if (const std::optional<bool> byBytes = match_->Decide(bytes)) return *byBytes;
-    return Of(bytes) == text;
-}
-
-TColumnText::TKey TColumnText::KeyOf(const unsigned char* bytes) const {
+// Looked up at every row of a walk: kept beside their caller.
+inline TColumnText::TKey TColumnText::KeyOf(const unsigned char* bytes) const {
     TKey key;
     if (width_ >= 8) {
         key.First = Word(bytes);
@@ -98,13 +72,13 @@ TColumnText::TKey TColumnText::KeyOf(const unsigned char* bytes) const {
     } else if (width_ > 0) {
         std::memcpy(&key.First, bytes, width_);
     }
-    std::uint64_t hash = Mix(Mix(0x9E3779B97F4A7C15ULL ^ width_, key.First), key.Last);
+    std::uint64_t hash = Mix2(0x9E3779B97F4A7C15ULL ^ width_, key.First, key.Last);
     for (std::size_t i = 8; i + 8 < width_; i += 8) hash = Mix(hash, Word(bytes + i));
     key.Hash = hash;
     return key;
 }
 
-const std::string* TColumnText::Find(const TKey& key, const unsigned char* bytes) const {
+inline const std::string* TColumnText::Find(const TKey& key, const unsigned char* bytes) const {
     if (slots_.empty()) return nullptr;
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = std::size_t(key.Hash) & mask;; i = (i + 1) & mask) {
@@ -117,9 +91,48 @@ const std::string* TColumnText::Find(const TKey& key, const unsigned char* bytes
     }
 }
 
+const std::string& TColumnText::Current(bool* metBefore) {
+    if (metBefore) *metBefore = false;
+    if (table_.IsEmpty()) {
+        uncached_ = ValueText(table_, column_);  // raises for an unknown column
+        return uncached_;
+    }
+    return Of(table_.FieldBytes(Field()), metBefore);
+}
+
+const std::string& TColumnText::Of(std::string_view bytes, bool* metBefore) {
+    if (metBefore) *metBefore = false;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (field_ && bytes.size() == width_) {
+        const TKey key = KeyOf(data);
+        if (const std::string* text = Find(key, data)) {
+            if (metBefore) *metBefore = true;
+            return *text;
+        }
+        return Convert(bytes, &key);
+    }
+    if (!field_) {
+        Field();  // raises for an unknown column
+        return Of(bytes, metBefore);
+    }
+    return Convert(bytes, nullptr);
+}
+
+const std::string& TColumnText::Convert(std::string_view bytes, const TKey* key) {
+    std::string text = TextOf(table_.FieldValueOf(*field_, bytes));
+    if (!key || texts_.size() >= kRememberedTexts) {
+        uncached_ = std::move(text);
+        return uncached_;
+    }
+    return Add(*key, reinterpret_cast<const unsigned char*>(bytes.data()), std::move(text));
+}
+
 const std::string& TColumnText::Add(const TKey& key, const unsigned char* bytes, std::string text) {
-    // At most half the slots in use, so that a search soon ends at an empty one.
-    if (2 * (texts_.size() + 1) > slots_.size())
+    // At most half the slots in use, so that a search soon ends at an empty one; while the
+    // table is small, an eighth, so that nearly every search ends at its first slot and a
+    // column of a few values, met in any order, takes the same path at every row.
+    const std::size_t load = slots_.size() < kSparseSlots ? 8 : 2;
+    if (load * (texts_.size() + 1) > slots_.size())
         Rehash(std::max<std::size_t>(16, 2 * slots_.size()));
     if (width_ > 16) long_.insert(long_.end(), bytes, bytes + width_);
     texts_.push_back(std::move(text));
@@ -142,6 +155,13 @@ void TColumnText::Rehash(std::size_t count) {
     }
 }
 
+const std::string* TColumnText::New(const unsigned char* bytes) {
+    if (!field_) Field();
+    const TKey key = KeyOf(bytes);
+    if (Find(key, bytes)) return nullptr;
+    return &Convert(std::string_view(reinterpret_cast<const char*>(bytes), width_), &key);
+}
+
 void ListColumnValues(TDBF& table, const std::string& column, TStringList& values) {
     TColumnText text(table, column);
     auto add = [&](const std::string& value, bool metBefore) {
@@ -160,10 +180,14 @@ void ListColumnValues(TDBF& table, const std::string& column, TStringList& value
         return;
     }
     const bool includeDeleted = table.IncludeDeleted();
-    for (TColumnScan scan(table, *field); scan.Next();) {
-        if (scan.Deleted() && !includeDeleted) continue;
-        bool metBefore = false;
-        const std::string& value = text.Of(scan.Bytes(), &metBefore);
-        add(value, metBefore);
+    TColumnScan scan(table, *field);
+    const std::size_t length = scan.RecordLength(), offset = scan.FieldOffset();
+    const unsigned char* records = nullptr;
+    while (const std::size_t count = scan.NextRows(kScanRows, records)) {
+        for (const unsigned char* record = records; record != records + count * length;
+             record += length) {
+            if (!includeDeleted && TColumnScan::Deleted(record)) continue;
+            if (const std::string* value = text.New(record + offset)) values.Add(*value);
+        }
     }
 }

@@ -13,7 +13,6 @@
 class TDataSet;
 class TDBF;
 class TField;
-class TFieldMatch;
 class TStringList;
 
 std::string ValueText(TDataSet& table, const std::string& column);
@@ -32,9 +31,9 @@ public:
     // The text of a record whose field holds `bytes` (as many as the field is wide);
     // `metBefore`, when given, tells whether an earlier call was given the same bytes.
     const std::string& Of(std::string_view bytes, bool* metBefore = nullptr);
-    // Whether Of(bytes) == text, for the selected import: decided on the bytes where they
-    // tell (TFieldMatch), so that a column of many distinct values costs no text per row.
-    bool Is(std::string_view bytes, const std::string& text);
+    // For a walk that wants each text once: Of(bytes) where `bytes` (as many as the field is
+    // wide) were not given before, nullptr where they were.
+    const std::string* New(const unsigned char* bytes);
     // The text of the cursor's record.
     const std::string& Current(bool* metBefore = nullptr);
 
@@ -50,6 +49,8 @@ private:
     };
     TKey KeyOf(const unsigned char* bytes) const;
     const std::string* Find(const TKey& key, const unsigned char* bytes) const;
+    // The text of bytes not found, remembered where they have a key and there is room.
+    [[gnu::noinline]] const std::string& Convert(std::string_view bytes, const TKey* key);
     const std::string& Add(const TKey& key, const unsigned char* bytes, std::string text);
     void Rehash(std::size_t slots);
     const TField& Field();
@@ -62,7 +63,6 @@ private:
     std::vector<std::string> texts_;
     std::vector<unsigned char> long_;  // the bytes longer than 16, entry by entry
     std::vector<TSlot> slots_;
-    std::unique_ptr<TFieldMatch> match_;  // for the text Is was last asked about
 };
 
 // The value list of a column: the distinct texts of the records a walk from First to the end

@@ -16,6 +16,7 @@ TColumnScan::TColumnScan(const TDBF& table, const TField& field)
         table.File(),
         std::size_t(std::clamp<std::int64_t>(bytes, std::max(layout_.RecordLength, 1),
                                              std::int64_t(TReadWindow::kDefaultCapacity))));
+    static_assert(kDeletedFlag == kDBFDeletedFlag);
     window_->MoveTo(layout_.DataStart);
 }
 
@@ -39,4 +40,28 @@ bool TColumnScan::Next() {
     return true;
 }
 
-bool TColumnScan::Deleted() const { return record_ && record_[0] == kDBFDeletedFlag; }
+std::size_t TColumnScan::NextRows(std::size_t most, const unsigned char*& records) {
+    const std::int64_t left = layout_.Records - (row_ + 1);
+    if (left <= 0) {
+        row_ = layout_.Records;
+        return 0;
+    }
+    const std::size_t length = std::size_t(layout_.RecordLength);
+    const std::size_t count = std::size_t(std::min<std::int64_t>(
+        left,
+        std::int64_t(std::clamp<std::size_t>(window_->Capacity() / std::max<std::size_t>(length, 1),
+                                             1, std::max<std::size_t>(most, 1)))));
+    if (!endCutShort_ && length > 0) {
+        if (const unsigned char* bytes = window_->Peek(count * length)) {
+            window_->Skip(std::int64_t(count * length));
+            row_ += std::int64_t(count);
+            record_ = bytes + (count - 1) * length;
+            records = bytes;
+            return count;
+        }
+        endCutShort_ = true;
+    }
+    Next();
+    records = record_;
+    return 1;
+}

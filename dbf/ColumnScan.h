@@ -25,16 +25,29 @@ public:
 
     // Moves to the next row, the first at the first call; false after the last.
     bool Next();
+    // Moves past the next rows, up to `most` (at least 1) of those the read window holds
+    // whole, for a walk that decides a block of rows in one loop: their count (0 after the
+    // last), `records` the first one's record, the others following at RecordLength() apart,
+    // valid until the next move. Row() is then the last of them.
+    std::size_t NextRows(std::size_t most, const unsigned char*& records);
+    std::size_t RecordLength() const { return std::size_t(layout_.RecordLength); }
+    // Where the field's bytes begin in a record, and how many they are.
+    std::size_t FieldOffset() const { return offset_; }
+    std::size_t FieldWidth() const { return width_; }
     // Of the row moved to: its number from 0, the field's bytes (valid until the next call of
     // Next) and whether the row is marked deleted.
     std::int64_t Row() const { return row_; }
     std::string_view Bytes() const {
         return {reinterpret_cast<const char*>(record_) + offset_, width_};
     }
-    bool Deleted() const;
+    bool Deleted() const { return record_ && Deleted(record_); }
+    // Whether a record of the table, as NextRows hands them out, is marked deleted.
+    static bool Deleted(const unsigned char* record) { return record[0] == kDeletedFlag; }
     std::int64_t Rows() const { return layout_.Records; }
 
 private:
+    static constexpr unsigned char kDeletedFlag = '*';
+
     const TDBF& table_;
     TDBF::TRecordLayout layout_;
     std::size_t offset_ = 0, width_ = 0;
@@ -42,4 +55,5 @@ private:
     std::vector<unsigned char> cutShort_;  // the last row, when the end of the file cuts it
     const unsigned char* record_ = nullptr;
     std::int64_t row_ = -1;
+    bool endCutShort_ = false;  // a block ran into the end of the file: row by row from there
 };

@@ -1,6 +1,7 @@
 #include "dbf/FieldMatch.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -63,6 +64,37 @@ bool FormatTellsEveryDate(const std::string& format) {
     return day && month && year;
 }
 
+std::uint64_t Word(const unsigned char* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// The first byte at which two words differ, of their exclusive or `x`; 8 where they do not.
+std::size_t FirstDifferentByte(std::uint64_t x) {
+    if constexpr (std::endian::native == std::endian::little)
+        return std::size_t(std::countr_zero(x)) / 8;
+    else
+        return std::size_t(std::countl_zero(x)) / 8;
+}
+
+// Where `a` and `b`, `width` bytes each, first differ; `width` where they do not.
+std::size_t Mismatch(const unsigned char* a, const unsigned char* b, std::size_t width) {
+    if (width < 8) {
+        std::size_t i = 0;
+        while (i < width && a[i] == b[i]) ++i;
+        return i;
+    }
+    std::size_t i = 0;
+    for (; i + 8 <= width; i += 8)
+        if (Word(a + i) != Word(b + i)) return i + FirstDifferentByte(Word(a + i) ^ Word(b + i));
+    if (i == width) return width;
+    // The last word overlaps bytes found equal, so its first difference lies at i or later.
+    const std::size_t last = width - 8;
+    if (Word(a + last) == Word(b + last)) return width;
+    return last + FirstDifferentByte(Word(a + last) ^ Word(b + last));
+}
+
 }  // namespace
 
 TFieldMatch::TFieldMatch(const TDBF& table, const TField& field, std::string text)
@@ -71,7 +103,26 @@ TFieldMatch::TFieldMatch(const TDBF& table, const TField& field, std::string tex
     switch (field.DataType()) {
     case ftString:
         oem_ = rtl::AnsiToOemBytes();
-        if (oem_) way_ = TWay::TextBytes;
+        if (!oem_) break;
+        way_ = TWay::TextBytes;
+        if (text_.size() <= width_) {
+            // One byte for each character, none that ends the text or is trimmed off its ends.
+            stored_.assign(width_, ' ');
+            padded_ = text_;
+            padded_.resize(width_, '\0');
+            for (std::size_t i = 0; i < text_.size() && !stored_.empty(); ++i) {
+                const bool end = i == 0 || i + 1 == text_.size();
+                int found = -1;
+                for (int b = 1; b < 256 && found < 0; ++b)
+                    if (oem_[b] != 0 && oem_[b] == static_cast<unsigned char>(text_[i]) &&
+                        (!end || b > 32))
+                        found = b;
+                if (found < 0)
+                    stored_.clear();
+                else
+                    stored_[i] = char(found);
+            }
+        }
         break;
     case ftFloat:
         // A text no number reads as (the empty one too) is left to the conversion.
@@ -102,6 +153,59 @@ std::optional<bool> TFieldMatch::Decide(std::string_view bytes) const {
     case TWay::Convert: break;
     }
     return std::nullopt;
+}
+
+inline TFieldMatch::TDecision TFieldMatch::DecideTextFast(const unsigned char* bytes,
+                                                          std::size_t at) const {
+    if (at == width_) return kYes;
+    // Before `at` the bytes are the text's first characters, none trimmed off the front (the
+    // first stored byte is no blank), so the byte at `at`, inside the text, is its next
+    // character or the text ends before it (a NUL, a byte converting to NUL, blanks to the
+    // end): either way not this text unless the byte converts to the text's character. Only
+    // leading blanks let the text start later. Told without a branch, as rows come in any
+    // order.
+    const unsigned char b = bytes[at];
+    const bool differs = (b == 0) | (oem_[b] != static_cast<unsigned char>(padded_[at]));
+    const bool no = (at < text_.size()) & ((at != 0) | (b > 32)) & differs;
+    return no ? kNo : kUndecided;
+}
+
+void TFieldMatch::DecideRows(const unsigned char* first, std::size_t count, std::size_t stride,
+                             TDecision* decisions) const {
+    auto each = [&](auto decide) {
+        for (std::size_t i = 0; i < count; ++i) decisions[i] = decide(first + i * stride);
+    };
+    auto of = [](std::optional<bool> decided) {
+        return decided ? (*decided ? kYes : kNo) : kUndecided;
+    };
+    switch (way_) {
+    case TWay::TextBytes:
+        if (!stored_.empty() && width_ >= 8 && width_ <= 16) {
+            // Two words, the second overlapping the first where the width is under 16.
+            const std::size_t second = width_ - 8;
+            const std::uint64_t head = Word(Stored()), tail = Word(Stored() + second);
+            each([&](const unsigned char* bytes) {
+                const std::uint64_t first = Word(bytes) ^ head, last = Word(bytes + second) ^ tail;
+                return DecideTextFast(bytes, first != 0 ? FirstDifferentByte(first)
+                                                        : second + FirstDifferentByte(last));
+            });
+        } else if (!stored_.empty()) {
+            each([&](const unsigned char* bytes) {
+                return DecideTextFast(bytes, Mismatch(bytes, Stored(), width_));
+            });
+        } else {
+            each([&](const unsigned char* bytes) { return of(DecideText(bytes, bytes + width_)); });
+        }
+        return;
+    case TWay::Number:
+        each([&](const unsigned char* bytes) { return of(DecideNumber(bytes, bytes + width_)); });
+        return;
+    case TWay::Date:
+        each([&](const unsigned char* bytes) { return of(DecideDate(bytes)); });
+        return;
+    case TWay::Convert: break;
+    }
+    each([](const unsigned char*) { return kUndecided; });
 }
 
 std::optional<bool> TFieldMatch::DecideText(const unsigned char* begin,

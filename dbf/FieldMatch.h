@@ -6,6 +6,7 @@
 // where its digits alone show that it cannot be the text's number; a date by its day where
 // the short date format writes every date differently. Everything else is left to the
 // conversion, which the answer never contradicts.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,9 +24,21 @@ public:
     std::optional<bool> Decide(std::string_view bytes) const;
     const std::string& Text() const { return text_; }
 
+    // What Decide gives, for a block of fields.
+    enum TDecision : unsigned char { kNo = 0, kYes = 1, kUndecided = 2 };
+    // Decide for `count` fields, the first at `first` and each next `stride` bytes further,
+    // into `decisions`.
+    void DecideRows(const unsigned char* first, std::size_t count, std::size_t stride,
+                    TDecision* decisions) const;
+
 private:
     enum class TWay { Convert, TextBytes, Number, Date };
     std::optional<bool> DecideText(const unsigned char* begin, const unsigned char* end) const;
+    // Of a field whose bytes first differ from stored_ at `at` (the width where they do not).
+    TDecision DecideTextFast(const unsigned char* bytes, std::size_t at) const;
+    const unsigned char* Stored() const {
+        return reinterpret_cast<const unsigned char*>(stored_.data());
+    }
     std::optional<bool> DecideNumber(const unsigned char* begin, const unsigned char* end) const;
     std::optional<bool> DecideDate(const unsigned char* begin) const;
 
@@ -33,6 +46,10 @@ private:
     std::size_t width_ = 0;
     std::string text_;
     const unsigned char* oem_ = nullptr;  // the byte-by-byte conversion of text fields
-    long double number_ = 0;              // the text's number, for a number field
-    double day_ = 0;                      // the one day whose text it is, for a date field
+    // Bytes of the field's width whose text is the text, blanks after it, where the text has
+    // such bytes; empty otherwise. A field holding them is the text without a look further.
+    std::string stored_;
+    std::string padded_;      // the text, NULs after it to the field's width
+    long double number_ = 0;  // the text's number, for a number field
+    double day_ = 0;          // the one day whose text it is, for a date field
 };

@@ -56,6 +56,26 @@ std::vector<TRowSeen> ByScan(TDBF& t, const TField& field) {
     return rows;
 }
 
+// The same walk a block of up to `most` rows at a time.
+std::vector<TRowSeen> ByBlocks(TDBF& t, const TField& field, std::size_t most) {
+    std::vector<TRowSeen> rows;
+    TColumnScan scan(t, field);
+    const unsigned char* records = nullptr;
+    while (const std::size_t count = scan.NextRows(most, records)) {
+        EXPECT_LE(count, most);
+        EXPECT_EQ(scan.Row() + 1, std::int64_t(rows.size() + count));
+        for (std::size_t i = 0; i < count; ++i) {
+            const unsigned char* record = records + i * scan.RecordLength();
+            const std::string bytes(reinterpret_cast<const char*>(record) + scan.FieldOffset(),
+                                    scan.FieldWidth());
+            rows.push_back({bytes, TColumnScan::Deleted(record),
+                            ValueOrRaised([&] { return t.FieldValueOf(field, bytes); })});
+        }
+    }
+    EXPECT_EQ(scan.NextRows(most, records), 0u);
+    return rows;
+}
+
 TDbfBuilder Columns() {
     TDbfBuilder b;
     b.Add({"NAME", 'C', 6}).Add({"N", 'N', 7, 2}).Add({"WHEN", 'D', 8}).Add({"OK", 'L', 1});
@@ -97,7 +117,10 @@ TEST(ColumnScan, GivesTheRowsBytesMarksAndValuesTheCursorGives) {
         for (const char* column : {"NAME", "N", "WHEN", "OK"}) {
             SCOPED_TRACE(column);
             const TField& field = t.FieldByName(column);
-            EXPECT_EQ(ByScan(t, field), ByCursor(t, field));
+            const std::vector<TRowSeen> byCursor = ByCursor(t, field);
+            EXPECT_EQ(ByScan(t, field), byCursor);
+            for (const std::size_t most : {1, 4, 4096})
+                EXPECT_EQ(ByBlocks(t, field, most), byCursor);
         }
     }
 }
@@ -116,7 +139,16 @@ TEST(FieldMatch, DecidesOnlyWhereTheTextWouldAgree) {
                                             "Caf\xE9",
                                             "Caf\x82",
                                             "\xFF\xE9",
-                                            "a b c"};
+                                            "a b c",
+                                            "abcabc",
+                                            "a\x01c",
+                                            "abc\x01",
+                                            std::string("abc\0xy", 6),
+                                            "\xE9t\xE9",
+                                            "abcdefghij",
+                                            "abcdefghijk",
+                                            "abcdefgh j",
+                                            " abcdefghij"};
     const std::vector<std::string> numbers = {"1.5",
                                               "  1.50",
                                               "+1.5",
@@ -149,6 +181,8 @@ TEST(FieldMatch, DecidesOnlyWhereTheTextWouldAgree) {
         bool decides;  // whether most pairs must be decided on the bytes
     } cases[] = {
         {{"T", 'C', 6}, &texts, "dd/MM/yyyy", rtl::AnsiToOemBytes() != nullptr},
+        {{"T", 'C', 11}, &texts, "dd/MM/yyyy", rtl::AnsiToOemBytes() != nullptr},
+        {{"T", 'C', 20}, &texts, "dd/MM/yyyy", rtl::AnsiToOemBytes() != nullptr},
         {{"N", 'N', 22, 3}, &numbers, "dd/MM/yyyy", true},
         {{"D", 'D', 8}, &dates, "dd/MM/yyyy", true},
         {{"D", 'D', 8}, &dates, "d/M/yyyy", true},
@@ -188,17 +222,31 @@ TEST(FieldMatch, DecidesOnlyWhereTheTextWouldAgree) {
                 bytes.emplace_back(t.FieldBytes(field));
                 if (const auto text = textOf(bytes.back())) chosen.push_back(*text);
             }
+            // The rows side by side, as a block of records holds their fields.
+            std::string block;
+            for (const std::string& row : bytes) block += row + "|";
             int decided = 0;
             for (const std::string& value : chosen) {
                 const TFieldMatch match(t, field, value);
-                for (const std::string& row : bytes)
-                    if (const std::optional<bool> is = match.Decide(row)) {
-                        ++decided;
-                        const auto text = textOf(row);
-                        EXPECT_TRUE(text) << "'" << row << "' raises, but was decided";
+                std::vector<TFieldMatch::TDecision> inBlock(bytes.size());
+                match.DecideRows(reinterpret_cast<const unsigned char*>(block.data()), bytes.size(),
+                                 bytes.front().size() + 1, inBlock.data());
+                for (std::size_t i = 0; i < bytes.size(); ++i) {
+                    const std::string& row = bytes[i];
+                    const std::optional<bool> is = match.Decide(row);
+                    if (!is && inBlock[i] == TFieldMatch::kUndecided) continue;
+                    ++decided;
+                    const auto text = textOf(row);
+                    EXPECT_TRUE(text) << "'" << row << "' raises, but was decided";
+                    if (is) {
                         EXPECT_EQ(*is, text == value)
                             << "'" << row << "' against '" << value << "'";
                     }
+                    if (inBlock[i] != TFieldMatch::kUndecided) {
+                        EXPECT_EQ(inBlock[i] == TFieldMatch::kYes, text == value)
+                            << "'" << row << "' against '" << value << "' in a block";
+                    }
+                }
             }
             // Where nothing is decided the test proves nothing.
             if (c.decides) {
