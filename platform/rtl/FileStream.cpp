@@ -10,6 +10,7 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#include <winternl.h>
 #else
 #include <dirent.h>
 #include <fcntl.h>
@@ -67,19 +68,52 @@ OVERLAPPED At(std::int64_t offset) {
     return at;
 }
 
+// A read at an offset through ReadFile hands the system an OVERLAPPED, which also asks it to
+// post the read's completion to the handle's completion port, if it has one: under Wine that
+// question is a round trip to its server after every read. The system's own read at an offset,
+// given no completion context, reads the same bytes without asking.
+using TNtReadFile = NTSTATUS(NTAPI*)(HANDLE, HANDLE, PIO_APC_ROUTINE, PVOID, PIO_STATUS_BLOCK,
+                                     PVOID, ULONG, PLARGE_INTEGER, PULONG);
+constexpr NTSTATUS kEndOfFile = static_cast<NTSTATUS>(0xC0000011L);
+
+TNtReadFile SystemReadFile() {
+    static const TNtReadFile read = [] {
+        const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+        return ntdll ? reinterpret_cast<TNtReadFile>(
+                           reinterpret_cast<void*>(GetProcAddress(ntdll, "NtReadFile")))
+                     : nullptr;
+    }();
+    return read;
+}
+
+// The bytes read of one chunk at `offset`, 0 at the end of the file, or -1 on failure.
+long long ReadChunkAt(Handle h, std::int64_t offset, void* buffer, DWORD count) {
+    if (const TNtReadFile read = SystemReadFile()) {
+        IO_STATUS_BLOCK status{};
+        LARGE_INTEGER at;
+        at.QuadPart = offset;
+        const NTSTATUS result =
+            read(h, nullptr, nullptr, nullptr, &status, buffer, count, &at, nullptr);
+        if (result == kEndOfFile) return 0;
+        if (result < 0) return -1;
+        return static_cast<long long>(status.Information);
+    }
+    DWORD got = 0;
+    OVERLAPPED at = At(offset);
+    if (!ReadFile(h, buffer, count, &got, &at)) return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+    return got;
+}
+
 // Returns the bytes read, or -1 on failure.
 long long SystemReadAt(Handle h, std::int64_t offset, void* buffer, std::size_t count) {
     std::size_t total = 0;
     while (total < count) {
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count - total, 1u << 30));
-        DWORD got = 0;
-        OVERLAPPED at = At(offset + static_cast<std::int64_t>(total));
-        if (!ReadFile(h, static_cast<char*>(buffer) + total, chunk, &got, &at)) {
-            if (GetLastError() == ERROR_HANDLE_EOF) break;
-            return total ? static_cast<long long>(total) : -1;
-        }
+        const long long got = ReadChunkAt(h, offset + static_cast<std::int64_t>(total),
+                                          static_cast<char*>(buffer) + total, chunk);
+        if (got < 0) return total ? static_cast<long long>(total) : -1;
         if (got == 0) break;
-        total += got;
+        total += static_cast<std::size_t>(got);
     }
     return static_cast<long long>(total);
 }
