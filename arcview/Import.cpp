@@ -77,16 +77,16 @@ private:
 
 // The open main file, its records read through a window of large blocks.
 struct TMainFile {
-    TFileStream stream;
-    std::int64_t size;
-    std::optional<TFileHeader> header;  // empty when the file is no shapefile
-    TReadWindow window;                 // from the first record on
+    TFileStream Stream;
+    std::int64_t Size;
+    std::optional<TFileHeader> Header;  // empty when the file is no shapefile
+    TReadWindow Window;                 // from the first record on
 
     explicit TMainFile(const std::string& name)
-        : stream(name, TFileMode::OpenRead),
-          size(stream.Size()),
-          header(ReadMainFileHeader(stream)),
-          window(stream, ReadWindowFor(size)) {}
+        : Stream(name, TFileMode::OpenRead),
+          Size(Stream.Size()),
+          Header(ReadMainFileHeader(Stream)),
+          Window(Stream, ReadWindowFor(Size)) {}
 };
 
 // The count that the dialog shows, and the only place where the import lets the dialog
@@ -395,8 +395,8 @@ void RunImport(TFArcview& form, const std::string& basePath, const TLayerPointVa
 
     const std::string mainFile = CompanionFile(basePath, "SHP");
     TMainFile file(mainFile);
-    if (!file.header) return;
-    THostSink sink(progress, file.window, FindShapeKind(file.header->ShapeType), layer);
+    if (!file.Header) return;
+    THostSink sink(progress, file.Window, FindShapeKind(file.Header->ShapeType), layer);
     TIndexFile index = OpenIndex(CompanionFile(basePath, "SHX"));
 
     // The n-th shape belongs to the n-th row of the file, deleted or not.
@@ -412,19 +412,19 @@ void RunImport(TFArcview& form, const std::string& basePath, const TLayerPointVa
     if (selection) selected = [&] { return selection->Next(); };
 
     try {
-        if (index.stream) {
+        if (index.Stream) {
             const std::unique_ptr<TImportWorkers> workers =
-                TImportWorkers::Start(form.WorkerTuning(), mainFile, file.header->ShapeType,
-                                      file.size, index.entries, file.window.Capacity());
+                TImportWorkers::Start(form.WorkerTuning(), mainFile, file.Header->ShapeType,
+                                      file.Size, index.Entries, file.Window.Capacity());
             TIndexPlanner planner(
-                index, file.size,
-                workers ? workers->RunBytes() : std::int64_t(file.window.Capacity()), selected);
+                index, file.Size,
+                workers ? workers->RunBytes() : std::int64_t(file.Window.Capacity()), selected);
             if (workers)
                 ImportDecoded(sink, planner, *workers);
             else
                 ImportIndexed(sink, planner);
         } else {
-            TFrontToBackRecords records(file.window, file.size, file.header->ShapeType, selected,
+            TFrontToBackRecords records(file.Window, file.Size, file.Header->ShapeType, selected,
                                         progress);
             ImportRecords(sink, records);
         }

@@ -15,7 +15,7 @@ long long IndexedRecordCount(const std::string& shapeFile) {
         if (!rtl::FileExists(path)) continue;
         // The index as the import takes it: one that it would not read counts nothing.
         const shp::TIndexFile index = shp::OpenIndex(path);
-        return index.stream ? index.entries : -1;
+        return index.Stream ? index.Entries : -1;
     }
     return -1;
 }

@@ -16,17 +16,17 @@ namespace {
 // What the guarded call left: a C++ exception is caught on our side of the boundary, in the
 // frame that makes the call, so none ever travels through the registration frame below.
 struct TGuardedCall {
-    void (*call)(void*);
-    void* data;
-    std::exception_ptr error;
+    void (*Call)(void*);
+    void* Data;
+    std::exception_ptr Error;
 };
 
 void GuardedCallBody(void* p) noexcept {
     auto& guarded = *static_cast<TGuardedCall*>(p);
     try {
-        guarded.call(guarded.data);
+        guarded.Call(guarded.Data);
     } catch (...) {
-        guarded.error = std::current_exception();
+        guarded.Error = std::current_exception();
     }
 }
 
@@ -172,9 +172,9 @@ void GuardHostCall(const char* entry, void (*call)(void*), void* data) {
         std::snprintf(text, sizeof text, "%08lX", static_cast<unsigned long>(code));
         throw EHostError(std::string(entry) + " raised exception " + text);
     }
-    if (!guarded.error) return;
+    if (!guarded.Error) return;
     try {
-        std::rethrow_exception(guarded.error);
+        std::rethrow_exception(guarded.Error);
     } catch (const std::exception& e) {
         throw EHostError(std::string(entry) + " raised an exception: " + e.what());
     } catch (...) {

@@ -38,7 +38,7 @@ bool IsRecordHead(const unsigned char* bytes, std::int64_t at, std::int64_t file
                   std::int32_t shapeType) {
     const std::int32_t type = rtl::LoadI32LE(bytes + kRecordHeaderSize);
     if (type != shapeType && type != kNullShape) return false;
-    const std::int64_t content = DecodeHead(bytes).contentBytes;
+    const std::int64_t content = DecodeHead(bytes).ContentBytes;
     return content >= kNullContentSize &&
            content <= fileSize - at - std::int64_t(kRecordHeaderSize);
 }
@@ -64,9 +64,9 @@ bool TFrontToBackWalk::Next() {
     if (!bytes) return false;
     const TRecordHead head = DecodeHead(bytes);
     head_ = *next;
-    content_ = head.contentBytes;
+    content_ = head.ContentBytes;
     fits_ = content_ <= fileSize_ - head_ - std::int64_t(kRecordHeaderSize);
-    expected_ = head.first + 1;
+    expected_ = head.First + 1;
     window_.Skip(kRecordHeaderSize);
     return true;
 }
@@ -105,7 +105,7 @@ std::optional<std::int64_t> TFrontToBackWalk::NumberAt(std::int64_t at) {
     unsigned char spare[kRecordHeaderSize];
     const unsigned char* bytes = window_.PeekAt(at, kRecordHeaderSize, spare);
     if (!bytes) return std::nullopt;
-    return DecodeHead(bytes).first;
+    return DecodeHead(bytes).First;
 }
 
 bool TFrontToBackWalk::IsHeadAt(std::int64_t at) {
@@ -121,7 +121,7 @@ bool TFrontToBackWalk::Chains(std::int64_t at) {
         unsigned char spare[kRecordHeaderSize];
         const unsigned char* bytes = window_.PeekAt(at, kRecordHeaderSize, spare);
         if (!bytes) return std::nullopt;
-        return at + std::int64_t(kRecordHeaderSize) + DecodeHead(bytes).contentBytes;
+        return at + std::int64_t(kRecordHeaderSize) + DecodeHead(bytes).ContentBytes;
     }();
     return follow && (ReachesEnd(*follow, fileSize_) || IsHeadAt(*follow));
 }
@@ -172,7 +172,7 @@ std::optional<std::int64_t> TFrontToBackWalk::Swallowed(std::int64_t content, st
         window_.MoveTo(at);
         const unsigned char* bytes = window_.Peek(kHeadAndTypeSize);
         if (!bytes || !IsRecordHead(bytes, at, fileSize_, shapeType_)) return std::nullopt;
-        at += std::int64_t(kRecordHeaderSize) + DecodeHead(bytes).contentBytes;
+        at += std::int64_t(kRecordHeaderSize) + DecodeHead(bytes).ContentBytes;
         if (at == led) return *end;
     }
     return std::nullopt;
@@ -212,8 +212,8 @@ std::optional<std::int64_t> TFrontToBackWalk::Search(std::int64_t from) {
             }
             if (!IsRecordHead(bytes + i, here, fileSize_, shapeType_)) continue;
             const TRecordHead head = DecodeHead(bytes + i);
-            if (numbered && head.first != expected_) continue;
-            const std::int64_t follow = here + std::int64_t(kRecordHeaderSize) + head.contentBytes;
+            if (numbered && head.First != expected_) continue;
+            const std::int64_t follow = here + std::int64_t(kRecordHeaderSize) + head.ContentBytes;
             if (ReachesEnd(follow, fileSize_)) {
                 if (!reachingEnd) reachingEnd = here;
             } else if (fileSize_ - follow < std::int64_t(kHeadAndTypeSize)) {

@@ -19,9 +19,9 @@ TIndexFile OpenIndex(const std::string& name) {
             (size - std::int64_t(kFileHeaderSize)) % std::int64_t(kIndexEntrySize) != 0)
             return index;
         if (!ReadFileHeader(*stream).HasFileCode()) return index;
-        index.entries = (size - std::int64_t(kFileHeaderSize)) / std::int64_t(kIndexEntrySize);
-        index.window = std::make_unique<TReadWindow>(*stream, ReadWindowFor(size));
-        index.stream = std::move(stream);
+        index.Entries = (size - std::int64_t(kFileHeaderSize)) / std::int64_t(kIndexEntrySize);
+        index.Window = std::make_unique<TReadWindow>(*stream, ReadWindowFor(size));
+        index.Stream = std::move(stream);
     } catch (const EStreamError&) {
         index = TIndexFile();
     }
@@ -48,10 +48,10 @@ TIndexPlanner::TIndexPlanner(TIndexFile& index, std::int64_t fileSize, std::int6
 
 bool TIndexPlanner::Plan(TRun& run) {
     run.Clear();
-    if (failed_ || next_ == index_.entries) return false;
-    TReadWindow& window = *index_.window;
+    if (failed_ || next_ == index_.Entries) return false;
+    TReadWindow& window = *index_.Window;
     const std::size_t n =
-        std::size_t(std::min({std::int64_t(kRunRecords), index_.entries - next_,
+        std::size_t(std::min({std::int64_t(kRunRecords), index_.Entries - next_,
                               std::int64_t(window.Capacity() / kIndexEntrySize)}));
     try {
         run.entries_ = window.Need(n * kIndexEntrySize);
@@ -62,7 +62,7 @@ bool TIndexPlanner::Plan(TRun& run) {
     }
     for (std::size_t k = 0; k < n; ++k) {
         const TRecordHead entry = DecodeHead(run.entries_ + k * kIndexEntrySize);
-        const std::int64_t start = 2 * entry.first;
+        const std::int64_t start = 2 * entry.First;
         bool read = true;
         if (pending_) {
             pending_ = false;
@@ -76,17 +76,17 @@ bool TIndexPlanner::Plan(TRun& run) {
                 break;
             }
             read = read && start >= std::int64_t(kFileHeaderSize) &&
-                   entry.contentBytes <= fileSize_ - start - std::int64_t(kRecordHeaderSize);
+                   entry.ContentBytes <= fileSize_ - start - std::int64_t(kRecordHeaderSize);
         }
         if (read) {
-            const std::int64_t bytes = std::int64_t(kRecordHeaderSize) + entry.contentBytes;
+            const std::int64_t bytes = std::int64_t(kRecordHeaderSize) + entry.ContentBytes;
             if (run.Bytes > 0 && run.Bytes + bytes > runBytes_) {
                 pending_ = true;  // it comes first in the next run
                 break;
             }
             run.Bytes += bytes;
         }
-        run.Append(read, start, entry.contentBytes);
+        run.Append(read, start, entry.ContentBytes);
     }
     // Unread records lie between read ones too, so the whole stretch must be inside the file.
     run.backToBack_ = run.backToBack_ && run.start_ >= std::int64_t(kFileHeaderSize) &&
@@ -126,7 +126,7 @@ bool TRunReader::Seek(std::size_t i, TPlannedRecord& record) {
     }
     window_.MoveTo(record.Start);
     const unsigned char* header = window_.Peek(kRecordHeaderSize);
-    if (!header || DecodeHead(header).contentBytes != record.Content) return false;
+    if (!header || DecodeHead(header).ContentBytes != record.Content) return false;
     window_.Skip(kRecordHeaderSize);
     return true;
 }

@@ -22,9 +22,9 @@
 namespace shp {
 
 struct TIndexFile {
-    std::unique_ptr<TFileStream> stream;
-    std::unique_ptr<TReadWindow> window;
-    std::int64_t entries = 0;
+    std::unique_ptr<TFileStream> Stream;
+    std::unique_ptr<TReadWindow> Window;
+    std::int64_t Entries = 0;
 };
 
 // The index serves when it says it is one and holds whole entries; otherwise (no stream) the
@@ -52,7 +52,7 @@ public:
     bool Read(std::size_t i) const { return read_[i / 64] >> (i % 64) & 1; }
     TPlannedRecord Record(std::size_t i) const {
         const TRecordHead entry = DecodeHead(entries_ + i * kIndexEntrySize);
-        return {2 * entry.first, entry.contentBytes};
+        return {2 * entry.First, entry.ContentBytes};
     }
     // Whether the entries prove that the run's records lie back to back inside the main file,
     // each with the content length Content(), the first at Record(0).Start.

@@ -47,7 +47,7 @@ bool ReadBackToBack(const TRun& run, TReadWindow& window, bool readOn, const TSh
         for (const std::size_t end = i + n; i < end; ++i, record += stride) {
             TShapeSink* const sink = begin(i);
             if (!sink) return false;
-            if (run.Read(i) && DecodeHead(record).contentBytes == content)
+            if (run.Read(i) && DecodeHead(record).ContentBytes == content)
                 kind.DecodeContent(record + kRecordHeaderSize, content, kind.Type, *sink);
         }
     }

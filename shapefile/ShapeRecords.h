@@ -19,8 +19,8 @@ namespace shp {
 // record's content in 16-bit words. Both are unsigned here: a negative length is as far beyond
 // the file as a huge one.
 struct TRecordHead {
-    std::int64_t first;  // the record number, or in an entry the record's offset in words
-    std::int64_t contentBytes;
+    std::int64_t First;  // the record number, or in an entry the record's offset in words
+    std::int64_t ContentBytes;
 };
 inline TRecordHead DecodeHead(const unsigned char* bytes) {
     return {std::int64_t(rtl::LoadU32BE(bytes)), 2 * std::int64_t(rtl::LoadU32BE(bytes + 4))};

@@ -73,7 +73,7 @@ TEST(IndexPlan, ARunIsBackToBackOnlyWhereItsEntriesProveIt) {
     for (const TPlanCase& c : cases) {
         WriteFile(dir.Path("plan.shx"), TShapefileBuilder(TShapeType::Point).Shx(c.Entries));
         shp::TIndexFile index = shp::OpenIndex(dir.Path("plan.shx"));
-        ASSERT_TRUE(index.stream) << c.Name;
+        ASSERT_TRUE(index.Stream) << c.Name;
         int row = 0;
         std::function<bool()> selected;
         if (c.Selected) selected = [&] { return c.Selected(row++); };
