@@ -195,6 +195,20 @@ elif ! diff <(same_heap "$work/zip.log") <(same_heap "$work/dev.log") >"$work/de
   fail "its call log differs from the build's host's"; head -6 "$work/dev.diff" | cut -c1-200 | sed 's/^/    /'
 else ok; fi
 
+# The documents of the zips stand alone: every path into the project's tree that a text file
+# of the zips names (a folder of the tree's top, then a path) is a file or folder the zips hold.
+name=docs-stand-alone
+tree_tops=$( (cd "$root" && git ls-files | sed -n 's|^\([^/]*\)/.*|\1|p'; echo build) |
+           LC_ALL=C sort -u | sed 's/[.]/\\./g' | paste -sd'|')
+missing=$(cd "$top" && grep -rIoE "(^|[^A-Za-z0-9_.+/-])(\./)?($tree_tops)/[A-Za-z0-9_.+/-]*" . |
+          sed -E 's|^\./([^:]*):[^A-Za-z0-9]*(\./)?|\1 |; s|[.]$||' | LC_ALL=C sort -u |
+          while read -r doc path; do
+            [ -e "$top/$path" ] || [ -e "$(dirname "$top/$doc")/$path" ] || echo "$doc: $path"
+          done)
+if [ -z "$tree_tops" ]; then fail "no folders of the tree found"
+elif [ -n "$missing" ]; then fail "the zips' documents name what they do not hold: $(tr '\n' ';' <<<"$missing")"
+else ok; fi
+
 # The hosts say the build's version; the changelog's newest entry is this version; the
 # install page explains every coded message that the plug-in shows, in the code's own words.
 name=version-and-docs
