@@ -77,11 +77,16 @@ std::optional<std::int64_t> TFrontToBackWalk::Following() {
     // A record that the search found was chosen for the head its length leads to: that head is
     // taken, so the next search starts beyond what this one has read.
     const bool found = std::exchange(found_, false);
+    // Where the length leads to a head that leads on to nothing the search can prove (the last
+    // record before bytes that hold none), that head is still the next record when no other is
+    // found: a length that holds loses no record.
+    std::optional<std::int64_t> headLed;
     if (fits_) {
         const std::int64_t led = content + content_;
         if (ReachesEnd(led, fileSize_)) return std::nullopt;
         if (found || (numbersHold_ && NumberAt(led) == expected_)) return led;
-        if (IsHeadAt(led) && Chains(led)) {
+        if (IsHeadAt(led)) headLed = led;
+        if (headLed && Chains(led)) {
             if (numbersHold_) {
                 if (const std::optional<std::int64_t> hidden = Swallowed(content, led))
                     return hidden;
@@ -98,7 +103,7 @@ std::optional<std::int64_t> TFrontToBackWalk::Following() {
         next = Search(content);
     }
     found_ = next.has_value();
-    return next;
+    return next ? next : headLed;
 }
 
 std::optional<std::int64_t> TFrontToBackWalk::NumberAt(std::int64_t at) {

@@ -477,6 +477,25 @@ TEST_F(ImportRecords, RecordsNumberedOtherwiseAreReadByTheirLengths) {
         }
 }
 
+// The last record before bytes that hold no record (a tool that pads the file) arrives, however
+// the records are numbered: its head stands where the length before it leads, though its own
+// length leads to no head.
+TEST_F(ImportRecords, TheLastRecordBeforeTrailingBytesArrivesWhateverTheNumbers) {
+    WriteTable();
+    const TBytes good =
+        TShapefileBuilder(TShapeType::Point).Point(1, 1).Point(2, 2).Point(3, 3).Shp();
+    for (const std::vector<std::int32_t>& numbers :
+         std::vector<std::vector<std::int32_t>>{{1, 2, 3}, {0, 0, 0}, {1, 3, 2}}) {
+        TBytes shp = WithRecordNumbers(good, numbers);
+        shp.insert(shp.end(), 16, 0);
+        WriteFile(base_ + "shp", shp);
+        EXPECT_EQ(Import(), std::nullopt);
+        EXPECT_THAT(Calls(), ElementsAre("Point 0 1 1", "Point 0 2 2", "Point 0 3 3"))
+            << numbers[0] << numbers[1] << numbers[2];
+        EXPECT_EQ(Count(), "Completed");
+    }
+}
+
 // Where no record further on carries the next number (all are numbered alike here), a length
 // that lies is still got over: the next head is looked for whatever its number. Record 2 is
 // too short to hold its point.
