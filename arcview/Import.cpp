@@ -13,14 +13,11 @@
 // read by the same routine here and on the workers (RunReading.h).
 #include <algorithm>
 #include <cstddef>
-#include <cmath>
 #include <cstdint>
 #include <exception>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <optional>
-#include <vector>
 
 #include "arcview/Arcview.h"
 #include "arcview/ColumnSelection.h"
@@ -29,15 +26,12 @@
 #include "arcview/MainFileHeader.h"
 #include "shapefile/ImportWorkers.h"
 #include "shapefile/IndexPlan.h"
-#include "shapefile/Narrowing.h"
 #include "shapefile/RunReading.h"
 #include "shapefile/ShapeKinds.h"
 #include "shapefile/ShapeRecords.h"
 #include "shapefile/ShapefileLayout.h"
 #include "arcview/Unexpected.h"
 #include "dbf/DBF.h"
-#include "platform/rtl/ByteCursor.h"
-#include "platform/rtl/ByteReader.h"
 #include "platform/rtl/FileStream.h"
 #include "platform/rtl/Poisoning.h"
 #include "platform/rtl/ReadWindow.h"
@@ -302,8 +296,6 @@ private:
     TVertex2* vertices_ = nullptr;
     std::int32_t count_ = 0;
 };
-
-// The names the front-to-back walk hands its records over by.
 
 // ---------------------------------------------------------------------------------------------
 // The record sources. Each hands the records of the main file to the host sink in file order or

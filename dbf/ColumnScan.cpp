@@ -16,7 +16,6 @@ TColumnScan::TColumnScan(const TDBF& table, const TField& field)
         table.File(),
         std::size_t(std::clamp<std::int64_t>(bytes, std::max(layout_.RecordLength, 1),
                                              std::int64_t(TReadWindow::kDefaultCapacity))));
-    static_assert(kDeletedFlag == kDBFDeletedFlag);
     window_->MoveTo(layout_.DataStart);
 }
 

@@ -42,12 +42,9 @@ public:
     }
     bool Deleted() const { return record_ && Deleted(record_); }
     // Whether a record of the table, as NextRows hands them out, is marked deleted.
-    static bool Deleted(const unsigned char* record) { return record[0] == kDeletedFlag; }
-    std::int64_t Rows() const { return layout_.Records; }
+    static bool Deleted(const unsigned char* record) { return record[0] == kDBFDeletedFlag; }
 
 private:
-    static constexpr unsigned char kDeletedFlag = '*';
-
     const TDBF& table_;
     TDBF::TRecordLayout layout_;
     std::size_t offset_ = 0, width_ = 0;

@@ -22,7 +22,6 @@ public:
     // True or false where the bytes (as many as the field is wide) decide; nothing where only
     // the text that TDBF::FieldValueOf gives can tell.
     std::optional<bool> Decide(std::string_view bytes) const;
-    const std::string& Text() const { return text_; }
 
     // What Decide gives, for a block of fields.
     enum TDecision : unsigned char { kNo = 0, kYes = 1, kUndecided = 2 };

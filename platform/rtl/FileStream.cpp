@@ -95,7 +95,7 @@ long long ReadChunkAt(Handle h, std::int64_t offset, void* buffer, DWORD count) 
         const NTSTATUS result =
             read(h, nullptr, nullptr, nullptr, &status, buffer, count, &at, nullptr);
         if (result == kEndOfFile) return 0;
-        if (result < 0) return -1;
+        if (result != 0) return -1;  // not done, or done otherwise than it was asked
         return static_cast<long long>(status.Information);
     }
     DWORD got = 0;
